@@ -1,0 +1,134 @@
+#include "application.h"
+
+#include "title.h"
+
+#include <QIcon>
+#include <QMessageBox>
+#include <QPointer>
+#include <QWidget>
+
+#include <new>
+
+#include "convert/convert.h"
+
+TApplication *Application = nullptr;
+
+// Last net: an exception thrown from a plain Qt event handler has already left
+// Qt's own frames by the time it gets here, so handlers are trapped where they
+// are dispatched (TForm); this only keeps anything else from ending the program.
+class TApplication::BackEnd : public QApplication
+{
+public:
+    using QApplication::QApplication;
+
+    bool notify(QObject *receiver, QEvent *event) override
+    {
+        try {
+            return QApplication::notify(receiver, event);
+        } catch (...) {
+            if (::Application)
+                ::Application->HandleException(receiver);
+            return false;
+        }
+    }
+};
+
+TApplication::TApplication(int &argc, char **argv)
+    : backEnd_(std::make_unique<BackEnd>(argc, argv))
+{
+    ::Application = this;
+}
+
+TApplication::~TApplication()
+{
+    // Windows go before the back end they live on.
+    forms_.clear();
+    for (const auto &forget : forgetForms_)
+        forget();
+    if (::Application == this)
+        ::Application = nullptr;
+}
+
+void TApplication::Initialize()
+{
+    terminated_ = false;
+    QApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/mainicon.png")));
+}
+
+void TApplication::Adopt(std::unique_ptr<QWidget> form, std::function<void()> forget)
+{
+    if (!mainForm_)
+        mainForm_ = form.get();
+    forms_.push_back(std::move(form));
+    forgetForms_.push_back(std::move(forget));
+}
+
+void TApplication::Run()
+{
+    if (mainForm_)
+        mainForm_->show();
+    if (!terminated_)
+        QApplication::exec();
+}
+
+void TApplication::Terminate()
+{
+    terminated_ = true;
+    QCoreApplication::exit(0);
+}
+
+QString TApplication::Title() const
+{
+    return QString::fromUtf8(TitleFromExeName(QCoreApplication::applicationFilePath().toStdString()));
+}
+
+void TApplication::HandleException(QObject * /*Sender*/)
+{
+    if (terminated_)
+        return; // on the way out: nothing more is reported
+    if (QWidget *grabber = QWidget::mouseGrabber())
+        grabber->releaseMouse();
+    try {
+        throw;
+    } catch (const std::exception &e) {
+        ShowException(e);
+    } catch (...) {
+        ShowException(Exception("Unknown error"));
+    }
+}
+
+void TApplication::ShowException(const std::exception &E)
+{
+    QString message = QString::fromUtf8(E.what());
+    if (const auto *own = dynamic_cast<const Exception *>(&E))
+        message = QString::fromUtf8(own->Message().data(), qsizetype(own->Message().size()));
+    else if (dynamic_cast<const std::bad_alloc *>(&E))
+        message = QStringLiteral("Out of memory");
+    if (!message.isEmpty() && !message.endsWith(u'.'))
+        message += u'.';
+
+    // Built by concatenation, never by substitution, so that whatever the
+    // user typed (a "%1", say) reaches the box as it was typed.
+    const QString text = message + QStringLiteral("\n\nPress OK to ignore and risk data corruption.\n"
+                                                  "Press Cancel to kill the program.");
+
+    QMessageBox box(QMessageBox::Critical, Title(), text, QMessageBox::Ok | QMessageBox::Cancel, mainForm_);
+    // Plain text: an entry such as "<b>1</b>" must not be shown as markup.
+    box.setTextFormat(Qt::PlainText);
+    box.setDefaultButton(QMessageBox::Ok);
+    box.setEscapeButton(QMessageBox::Cancel);
+    const QPointer<QWidget> focus = QApplication::focusWidget();
+    if (box.exec() == QMessageBox::Ok) {
+        // Back to the control that had the keyboard.
+        if (focus) {
+            focus->activateWindow();
+            focus->setFocus(Qt::OtherFocusReason);
+        }
+        return;
+    }
+
+    // Cancel, Escape or closing the box: end now, with nothing further shown.
+    for (const auto &form : forms_)
+        form->hide();
+    Terminate();
+}

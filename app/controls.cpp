@@ -1,0 +1,94 @@
+#include "controls.h"
+
+#include "application.h"
+
+#include <QAbstractButton>
+#include <QCloseEvent>
+#include <QMetaMethod>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
+
+TForm::TForm(QWidget *parent) : QWidget(parent) {}
+
+void TForm::Loaded()
+{
+    // Designer keeps no position for a top-level window; the layout stores it
+    // as the form's Left and Top.
+    const QVariant left = property("Left");
+    const QVariant top = property("Top");
+    if (left.isValid() && top.isValid())
+        move(left.toInt(), top.toInt());
+
+    for (QObject *control : findChildren<QObject *>()) {
+        for (const char *event : {"OnClick", "OnChange"}) {
+            if (control->property(event).isValid())
+                Bind(control, event);
+        }
+    }
+}
+
+void TForm::Bind(QObject *control, const char *event)
+{
+    const QByteArray handler = control->property(event).toByteArray();
+    const int method = metaObject()->indexOfMethod(handler + "(QObject*)");
+    if (method < 0) {
+        qFatal("%s binds %s of %s to %s, which %s does not declare", metaObject()->className(), event,
+               qPrintable(control->objectName()), handler.constData(), metaObject()->className());
+    }
+
+    const auto dispatch = [this, method, control] { Dispatch(method, control); };
+    bool bound = false;
+    if (qstrcmp(event, "OnClick") == 0) {
+        if (auto *button = qobject_cast<QAbstractButton *>(control))
+            bound = connect(button, &QAbstractButton::clicked, this, dispatch);
+    } else if (auto *edit = qobject_cast<QLineEdit *>(control)) {
+        bound = connect(edit, &QLineEdit::textChanged, this, dispatch);
+    } else if (auto *memo = qobject_cast<QPlainTextEdit *>(control)) {
+        bound = connect(memo, &QPlainTextEdit::textChanged, this, dispatch);
+    }
+    if (!bound)
+        qFatal("%s of %s cannot be bound", event, qPrintable(control->objectName()));
+}
+
+// The one place where the form's own code is called from the toolkit. Nothing
+// may unwind through Qt's frames, so every error stops here and goes to the
+// application's report. The call goes straight into the form's generated
+// dispatcher, which is compiled with this program's code.
+void TForm::Dispatch(int method, QObject *Sender)
+{
+    void *args[] = {nullptr, &Sender};
+    try {
+        qt_metacall(QMetaObject::InvokeMetaMethod, method, args);
+    } catch (...) {
+        Application->HandleException(Sender);
+    }
+}
+
+void TForm::closeEvent(QCloseEvent *event)
+{
+    event->accept();
+    if (Application && Application->MainForm() == this)
+        Application->Terminate();
+}
+
+void TStrings::Append(std::string_view S)
+{
+    QTextDocument *document = memo_.document();
+    const QString line = QString::fromUtf8(S.data(), qsizetype(S.size()));
+
+    QTextCursor cursor(document);
+    cursor.movePosition(QTextCursor::End);
+    // The last block is empty when the text is empty or ends with a line
+    // break; otherwise the user left a line unfinished and it keeps its own.
+    const bool atLineStart = document->lastBlock().length() <= 1;
+    const QString insertion = atLineStart ? line + u'\n' : u'\n' + line + u'\n';
+
+    // A program's own appends are not undoable, as in a native edit control:
+    // switching undo off and on again also empties the history.
+    document->setUndoRedoEnabled(false);
+    cursor.insertText(insertion);
+    document->setUndoRedoEnabled(true);
+
+    memo_.setTextCursor(cursor);
+}

@@ -1,0 +1,65 @@
+// The window and control classes the forms are built from: thin layers over
+// Qt's widgets that add what the forms' code uses and nothing more.
+#pragma once
+
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QWidget>
+
+#include <string>
+#include <string_view>
+
+// A window whose layout comes from a Designer form. After building its
+// controls, a form calls Loaded(), which places the window and binds each
+// control's events to the form's handlers by the names the layout stores:
+// a dynamic property "OnClick" or "OnChange" on the control holds the name of
+// a Q_INVOKABLE method of the form taking (QObject *Sender).
+class TForm : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit TForm(QWidget *parent = nullptr);
+
+protected:
+    void Loaded();
+    void closeEvent(QCloseEvent *event) override;
+
+private:
+    void Bind(QObject *control, const char *event);
+    void Dispatch(int method, QObject *Sender);
+};
+
+// One-line entry.
+class TEdit : public QLineEdit
+{
+    Q_OBJECT
+public:
+    using QLineEdit::QLineEdit;
+    // The current content exactly as shown, as UTF-8.
+    std::string Text() const { return text().toStdString(); }
+};
+
+// A memo's list of lines, as far as the forms use it.
+class TStrings
+{
+public:
+    explicit TStrings(QPlainTextEdit &memo) : memo_(memo) {}
+    // Adds S as a new last line. A last line the user left without a line
+    // break keeps its own line; nothing already in the memo changes.
+    void Append(std::string_view S);
+
+private:
+    QPlainTextEdit &memo_;
+};
+
+// Multi-line text box.
+class TMemo : public QPlainTextEdit
+{
+    Q_OBJECT
+public:
+    explicit TMemo(QWidget *parent = nullptr) : QPlainTextEdit(parent), lines_(*this) {}
+    TStrings *const Lines = &lines_;
+
+private:
+    TStrings lines_;
+};

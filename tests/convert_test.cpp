@@ -1,0 +1,154 @@
+#include "convert/convert.h"
+
+#include <gtest/gtest.h>
+
+#include <cctype>
+#include <cstdint>
+#include <optional>
+#include <string>
+
+namespace {
+
+using namespace std::string_literals;
+
+struct Row
+{
+    const char *name;
+    std::string text;
+    std::optional<std::int32_t> value; // nullopt: refused
+};
+
+std::ostream &operator<<(std::ostream &os, const Row &row) { return os << row.name; }
+
+class StrToIntTest : public testing::TestWithParam<Row>
+{};
+
+TEST_P(StrToIntTest, ValueOrRefusal)
+{
+    const Row &row = GetParam();
+    if (row.value) {
+        EXPECT_EQ(StrToInt(row.text), *row.value);
+        return;
+    }
+    try {
+        StrToInt(row.text);
+        FAIL() << "accepted";
+    } catch (const EConvertError &e) {
+        // The whole text, untouched, between double quotes.
+        EXPECT_EQ(e.Message(), '"' + row.text + "\" is an invalid integer");
+    }
+}
+
+const Row kRows[] = {
+    {"zero", "0", 0},
+    {"leading blanks", "  42", 42},
+    {"leading tab", "\t42", 42},
+    {"trailing blank", "42 ", std::nullopt},
+    {"plus", "+7", 7},
+    {"minus", "-7", -7},
+    {"leading zeros", "007", 7},
+    {"minus zero", "-0", 0},
+    {"dollar hex", "$1F", 31},
+    {"dollar hex lower", "$1f", 31},
+    {"0x lower", "0x1f", 31},
+    {"0X upper", "0X1F", 31},
+    {"x prefix", "x10", 16},
+    {"X prefix", "X10", 16},
+    {"mixed case hex", "$aBcD", 0xABCD},
+    {"binary", "%101", 5},
+    {"octal", "&17", 15},
+    {"minus hex", "-$10", -16},
+    {"minus 0x", "-0x10", -16},
+    {"minus binary", "-%101", -5},
+    {"plus hex", "+$10", 16},
+    {"blanks then hex", " \t$10", 16},
+    {"max", "2147483647", 2147483647},
+    {"plus max", "+2147483647", 2147483647},
+    {"just out of range", "2147483648", std::nullopt},
+    {"plus just out of range", "+2147483648", std::nullopt},
+    {"min", "-2147483648", INT32_MIN},
+    {"just below min", "-2147483649", std::nullopt},
+    {"unsigned max decimal", "4294967295", std::nullopt},
+    {"far out of range", "99999999999999999999", std::nullopt},
+    {"hex max signed", "$7FFFFFFF", 2147483647},
+    {"hex sign bit", "$80000000", INT32_MIN},
+    {"hex all ones", "$FFFFFFFF", -1},
+    {"32 binary ones", "%" + std::string(32, '1'), -1},
+    {"33 binary ones", "%" + std::string(33, '1'), std::nullopt},
+    {"hex just out of range", "$100000000", std::nullopt},
+    {"hex zeros before all ones", "0x00000000FFFFFFFF", -1},
+    {"octal max", "&37777777777", -1},
+    {"octal just out of range", "&40000000000", std::nullopt},
+    {"minus hex sign bit", "-$80000000", INT32_MIN},
+    {"minus hex wraps", "-$80000001", 2147483647},
+    {"minus hex all ones", "-$FFFFFFFF", 1},
+    {"empty", "", std::nullopt},
+    {"one blank", " ", std::nullopt},
+    {"lone minus", "-", std::nullopt},
+    {"lone plus", "+", std::nullopt},
+    {"lone dollar", "$", std::nullopt},
+    {"lone 0x", "0x", std::nullopt},
+    {"lone x", "x", std::nullopt},
+    {"lone percent", "%", std::nullopt},
+    {"lone ampersand", "&", std::nullopt},
+    {"sign and prefix only", "-$", std::nullopt},
+    {"octal digit 8", "&8", std::nullopt},
+    {"binary digit 2", "%2", std::nullopt},
+    {"hex letter g", "$1G", std::nullopt},
+    {"exponent", "1e3", std::nullopt},
+    {"decimal point", "1.0", std::nullopt},
+    {"trailing letter", "12a", std::nullopt},
+    {"blank inside", "1 2", std::nullopt},
+    {"space after minus", "- 5", std::nullopt},
+    {"sign after sign", "+-5", std::nullopt},
+    {"double minus", "--5", std::nullopt},
+    {"sign after prefix", "$-10", std::nullopt},
+    {"0x after a zero", "00x10", std::nullopt},
+    {"prefix after prefix", "$0x10", std::nullopt},
+    {"0b is no prefix", "0b101", std::nullopt},
+    {"hex letters without prefix", "1F", std::nullopt},
+    {"non-ASCII digit", "\xd9\xa1", std::nullopt},
+    {"NUL ends the text", "7\0abc"s, 7},
+    {"zero then NUL", "0\0"s, 0},
+    {"NUL alone", "\0"s, std::nullopt},
+    {"minus then NUL", "-\0"s, std::nullopt},
+    {"NUL before digit", " \0" "5"s, std::nullopt},
+    {"255 characters", std::string(254, '0') + "7", 7},
+    {"256 characters", std::string(255, '0') + "7", std::nullopt},
+    {"254 blanks then digit", std::string(254, ' ') + "7", 7},
+    {"255 blanks", std::string(255, ' '), std::nullopt},
+    {"NUL within 256 characters", "7" + std::string(255, '\0'), std::nullopt},
+    {"300 characters quoted whole", std::string(300, 'a'), std::nullopt},
+};
+
+INSTANTIATE_TEST_SUITE_P(Entries, StrToIntTest, testing::ValuesIn(kRows), [](const auto &info) {
+    std::string name;
+    for (const char *c = info.param.name; *c; ++c)
+        name += std::isalnum(static_cast<unsigned char>(*c)) ? *c : '_';
+    return name;
+});
+
+TEST(IntToStr, PlainDecimal)
+{
+    EXPECT_EQ(IntToStr(0), "0");
+    EXPECT_EQ(IntToStr(-1), "-1");
+    EXPECT_EQ(IntToStr(7), "7");
+    EXPECT_EQ(IntToStr(2147483647), "2147483647");
+    EXPECT_EQ(IntToStr(INT32_MIN), "-2147483648");
+}
+
+TEST(IntToStr, RoundTripsThroughStrToInt)
+{
+    for (std::int64_t v = INT32_MIN; v <= INT32_MAX; v += 65521)
+        ASSERT_EQ(StrToInt(IntToStr(static_cast<std::int32_t>(v))), v);
+    EXPECT_EQ(IntToStr(StrToInt("007")), "7");
+    EXPECT_EQ(IntToStr(StrToInt("$FF")), "255");
+}
+
+TEST(EConvertError, IsAnException)
+{
+    EXPECT_THROW(StrToInt("abc"), Exception);
+    EXPECT_THROW(StrToInt("abc"), std::exception);
+}
+
+} // namespace

@@ -1,0 +1,322 @@
+// The main window on the offscreen platform: layout, keyboard, the append rule,
+// the three exercises and the error box.
+#include "app/application.h"
+#include "app/title.h"
+#include "ui/unit1.h"
+
+#include <QAbstractButton>
+#include <QMessageBox>
+#include <QPointer>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QTimer>
+#include <QtTest>
+
+#include <functional>
+#include <memory>
+
+using Unit1::TForm1;
+
+namespace {
+
+// Answers the next modal box with `button` once it is up, after letting
+// `inspect` look at it.
+void AnswerNextBox(QMessageBox::StandardButton button, std::function<void(QMessageBox *)> inspect = {})
+{
+    QTimer::singleShot(0, [button, inspect] {
+        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+        QVERIFY2(box, "no modal box");
+        if (inspect)
+            inspect(box);
+        box->button(button)->click();
+    });
+}
+
+} // namespace
+
+class FormTest : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<TForm1> form;
+
+    QWidget *Control(const QString &name) const { return form->findChild<QWidget *>(name); }
+
+    // Types `entry` into the column's entry, clicks its button, and returns the
+    // lines the click appended to its memo.
+    QStringList Click(int column, const QString &entry)
+    {
+        TEdit *const edits[] = {form->Edit1, form->Edit3, form->Edit4};
+        QPushButton *const buttons[] = {form->Button1, form->Button2, form->Button3};
+        TMemo *const memos[] = {form->z_dec_do_bin_citaj_zdola_hore, form->z_bin_do_dec,
+                                form->scita_1_10_nasobkov_cisla};
+        TMemo *memo = memos[column - 1];
+        const QString before = memo->toPlainText();
+        edits[column - 1]->setText(entry);
+        QTest::mouseClick(buttons[column - 1], Qt::LeftButton);
+        // Whatever the memo held stays as it was, above the new lines.
+        const QString after = memo->toPlainText();
+        if (!after.startsWith(before))
+            return {"memo changed above the new lines"};
+        return after.mid(before.size()).split(u'\n', Qt::SkipEmptyParts);
+    }
+
+private slots:
+    void init()
+    {
+        Application->Initialize();
+        form = std::make_unique<TForm1>();
+        form->show();
+        QVERIFY(QTest::qWaitForWindowActive(form.get()));
+    }
+    void cleanup() { form.reset(); }
+
+    void layout_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QRect>("geometry");
+        QTest::addColumn<QString>("content");
+        // In the stored order, which is also the creation and stacking order.
+        QTest::newRow("Button1") << "Button1" << QRect(72, 8, 110, 23) << "Button1";
+        QTest::newRow("Edit1") << "Edit1" << QRect(34, 40, 180, 23) << "0";
+        QTest::newRow("left memo") << "z_dec_do_bin_citaj_zdola_hore" << QRect(16, 72, 240, 376)
+                                   << "z_dec_do_bin_citaj_zdola_hore";
+        QTest::newRow("Button3") << "Button3" << QRect(535, 9, 127, 22) << "Button3";
+        QTest::newRow("Edit3") << "Edit3" << QRect(288, 40, 176, 23) << "0";
+        QTest::newRow("Edit4") << "Edit4" << QRect(524, 39, 155, 23) << "0";
+        QTest::newRow("right memo") << "scita_1_10_nasobkov_cisla" << QRect(504, 72, 194, 376)
+                                    << "scita_1_10_nasobkov_cisla";
+        QTest::newRow("Button2") << "Button2" << QRect(291, 11, 156, 21) << "Button2";
+        QTest::newRow("middle memo") << "z_bin_do_dec" << QRect(272, 72, 209, 376) << "z_bin_do_dec";
+    }
+    void layout()
+    {
+        QFETCH(QString, name);
+        QFETCH(QRect, geometry);
+        QFETCH(QString, content);
+
+        QWidget *control = Control(name);
+        QVERIFY(control);
+        QCOMPARE(control->parentWidget(), form.get());
+        QCOMPARE(control->geometry(), geometry);
+        if (auto *button = qobject_cast<QPushButton *>(control)) {
+            QCOMPARE(button->text(), content);
+            QVERIFY(!button->isDefault() && !button->autoDefault());
+        } else if (auto *edit = qobject_cast<QLineEdit *>(control)) {
+            QCOMPARE(edit->text(), content);
+            QVERIFY(!edit->isReadOnly());
+            QCOMPARE(edit->maxLength(), std::numeric_limits<int>::max());
+        } else {
+            auto *memo = qobject_cast<QPlainTextEdit *>(control);
+            QVERIFY(memo);
+            QCOMPARE(memo->toPlainText(), content);
+            QVERIFY(!memo->isReadOnly());
+            QCOMPARE(memo->lineWrapMode(), QPlainTextEdit::WidgetWidth);
+            QCOMPARE(memo->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
+            QCOMPARE(memo->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
+            QVERIFY(memo->tabChangesFocus());
+        }
+    }
+
+    void window()
+    {
+        QCOMPARE(form->windowTitle(), QStringLiteral("Form1"));
+        QCOMPARE(form->pos(), QPoint(25, 163));
+        QCOMPARE(form->size(), QSize(713, 459));
+        QVERIFY(form->windowFlags() & Qt::WindowMinMaxButtonsHint);
+        QCOMPARE(QApplication::focusWidget(), form->Button1);
+
+        QStringList stacking;
+        for (QObject *child : form->children())
+            if (child->isWidgetType())
+                stacking << child->objectName();
+        QCOMPARE(stacking, (QStringList{"Button1", "Edit1", "z_dec_do_bin_citaj_zdola_hore", "Button3", "Edit3",
+                                        "Edit4", "scita_1_10_nasobkov_cisla", "Button2", "z_bin_do_dec"}));
+
+        // Controls keep their places when the window grows.
+        const QRect memo = form->z_bin_do_dec->geometry();
+        form->resize(1200, 900);
+        QCOMPARE(form->z_bin_do_dec->geometry(), memo);
+    }
+
+    void tabOrder()
+    {
+        const QStringList expected{"Edit1",     "z_dec_do_bin_citaj_zdola_hore",
+                                   "Button3",   "Edit3",
+                                   "Edit4",     "scita_1_10_nasobkov_cisla",
+                                   "Button2",   "z_bin_do_dec",
+                                   "Button1"};
+        QStringList visited;
+        for (int step = 0; step < expected.size(); ++step) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            visited << QApplication::focusWidget()->objectName();
+        }
+        QCOMPARE(visited, expected);
+    }
+
+    void tabIntoEntrySelectsAll()
+    {
+        form->Edit1->setText("123");
+        QTest::keyClick(form->Button1, Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), form->Edit1);
+        QTest::keyClicks(form->Edit1, "5");
+        QCOMPARE(form->Edit1->text(), QStringLiteral("5"));
+    }
+
+    void memoKeys()
+    {
+        TMemo *memo = form->z_bin_do_dec;
+        memo->setFocus();
+        memo->moveCursor(QTextCursor::End);
+        QTest::keyClick(memo, Qt::Key_Return);
+        QTest::keyClicks(memo, "ab");
+        QCOMPARE(memo->toPlainText(), QStringLiteral("z_bin_do_dec\nab"));
+        QTest::keyClick(memo, Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), form->Button1);
+        QCOMPARE(memo->toPlainText(), QStringLiteral("z_bin_do_dec\nab"));
+    }
+
+    void append_data()
+    {
+        QTest::addColumn<QString>("before");
+        QTest::addColumn<QString>("after");
+        QTest::newRow("under the initial line") << "name" << "name\n7\n";
+        QTest::newRow("under an unfinished typed line") << "name\nabc" << "name\nabc\n7\n";
+        QTest::newRow("after a line break") << "name\n" << "name\n7\n";
+        QTest::newRow("typed empty lines stay") << "name\n\n\n" << "name\n\n\n7\n";
+        QTest::newRow("emptied memo") << "" << "7\n";
+    }
+    void append()
+    {
+        QFETCH(QString, before);
+        QFETCH(QString, after);
+        TMemo *memo = form->z_bin_do_dec;
+        memo->setPlainText(before);
+        memo->moveCursor(QTextCursor::Start);
+        memo->Lines->Append("7");
+        QCOMPARE(memo->toPlainText(), after);
+        // The insertion point ends right after the inserted text.
+        QCOMPARE(memo->textCursor().position(), after.size());
+        QVERIFY(!memo->textCursor().hasSelection());
+        // A program's append is not undoable.
+        QVERIFY(!memo->document()->isUndoAvailable());
+    }
+
+    void typingStaysUndoable()
+    {
+        TMemo *memo = form->z_bin_do_dec;
+        memo->Lines->Append("1");
+        memo->setFocus();
+        QTest::keyClicks(memo, "x");
+        QVERIFY(memo->document()->isUndoAvailable());
+        memo->undo();
+        QCOMPARE(memo->toPlainText(), QStringLiteral("z_bin_do_dec\n1\n"));
+    }
+
+    void columns_data()
+    {
+        QTest::addColumn<int>("column");
+        QTest::addColumn<QString>("entry");
+        QTest::addColumn<QStringList>("lines");
+
+        QTest::newRow("bin 0") << 1 << "0" << QStringList{"0"};
+        QTest::newRow("bin 6") << 1 << "6" << QStringList{"0", "1", "1"};
+        QTest::newRow("bin 13") << 1 << "13" << QStringList{"1", "0", "1", "1"};
+        QTest::newRow("bin -5") << 1 << "-5" << QStringList{"-1", "0", "-1"};
+        QTest::newRow("bin max") << 1 << "2147483647" << QStringList(31, "1");
+        QStringList minLines(31, "0");
+        minLines << "-1";
+        QTest::newRow("bin min") << 1 << "-2147483648" << minLines;
+        QTest::newRow("bin hex entry") << 1 << "$6" << QStringList{"0", "1", "1"};
+    }
+    void columns()
+    {
+        QFETCH(int, column);
+        QFETCH(QString, entry);
+        QFETCH(QStringList, lines);
+        QCOMPARE(Click(column, entry), lines);
+        // A second click appends the same block again, under the first.
+        QCOMPARE(Click(column, entry), lines);
+    }
+
+    void refusedEntry_data()
+    {
+        QTest::addColumn<int>("column");
+        QTest::addColumn<QString>("entry");
+        QTest::newRow("letters") << 1 << "abc";
+        QTest::newRow("empty") << 1 << "";
+        QTest::newRow("trailing blank") << 1 << "101 ";
+        QTest::newRow("out of range") << 1 << "2147483648";
+        QTest::newRow("markup and placeholders") << 1 << "<b>%1</b>";
+    }
+    void refusedEntry()
+    {
+        QFETCH(int, column);
+        QFETCH(QString, entry);
+        const QString memoBefore = form->z_dec_do_bin_citaj_zdola_hore->toPlainText();
+        const std::int32_t cisloBefore = Unit1::cislo;
+
+        bool shown = false;
+        AnswerNextBox(QMessageBox::Ok, [&](QMessageBox *box) {
+            shown = true;
+            QCOMPARE(box->windowTitle(), QString::fromUtf8(TitleFromExeName(
+                                             QCoreApplication::applicationFilePath().toStdString())));
+            QCOMPARE(box->icon(), QMessageBox::Critical);
+            QCOMPARE(box->textFormat(), Qt::PlainText);
+            QCOMPARE(box->text(), '"' + entry + "\" is an invalid integer.\n\n"
+                                                "Press OK to ignore and risk data corruption.\n"
+                                                "Press Cancel to kill the program.");
+            QCOMPARE(box->standardButtons(), QMessageBox::Ok | QMessageBox::Cancel);
+            QCOMPARE(box->defaultButton(), box->button(QMessageBox::Ok));
+            QCOMPARE(box->escapeButton(), box->button(QMessageBox::Cancel));
+            QVERIFY(box->isModal());
+        });
+        QVERIFY(Click(column, entry).isEmpty());
+        QVERIFY(shown);
+
+        // OK: everything as it was, and the program goes on.
+        QVERIFY(!Application->Terminated());
+        QVERIFY(form->isVisible());
+        QCOMPARE(form->Edit1->text(), entry);
+        QCOMPARE(form->z_dec_do_bin_citaj_zdola_hore->toPlainText(), memoBefore);
+        QCOMPARE(Unit1::cislo, cisloBefore);
+        QTRY_COMPARE(QApplication::focusWidget(), form->Button1);
+        QCOMPARE(Click(column, "2"), (QStringList{"0", "1"}));
+    }
+
+    void cancelEndsTheProgram_data()
+    {
+        QTest::addColumn<QMessageBox::StandardButton>("answer");
+        QTest::newRow("Cancel") << QMessageBox::Cancel;
+    }
+    void cancelEndsTheProgram()
+    {
+        QFETCH(QMessageBox::StandardButton, answer);
+        AnswerNextBox(answer);
+        QVERIFY(Click(1, "x").isEmpty());
+        QVERIFY(Application->Terminated());
+        QVERIFY(!form->isVisible() || Application->MainForm() != form.get());
+    }
+
+    void escapeEndsTheProgram()
+    {
+        QTimer::singleShot(0, [] {
+            QWidget *box = QApplication::activeModalWidget();
+            QVERIFY(box);
+            QTest::keyClick(box, Qt::Key_Escape);
+        });
+        QVERIFY(Click(1, "x").isEmpty());
+        QVERIFY(Application->Terminated());
+    }
+};
+
+int main(int argc, char *argv[])
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    TApplication application(argc, argv);
+    FormTest test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "form_test.moc"

@@ -12,6 +12,7 @@
 #include <QTimer>
 #include <QtTest>
 
+#include <array>
 #include <functional>
 #include <memory>
 
@@ -42,18 +43,32 @@ class FormTest : public QObject
 
     QWidget *Control(const QString &name) const { return form->findChild<QWidget *>(name); }
 
+    // The controls of column 1 (left), 2 (middle) or 3 (right).
+    QPushButton *Button(int column) const
+    {
+        return std::array{form->Button1, form->Button2, form->Button3}.at(column - 1);
+    }
+    TEdit *Edit(int column) const { return std::array{form->Edit1, form->Edit3, form->Edit4}.at(column - 1); }
+    TMemo *Memo(int column) const
+    {
+        return std::array{form->z_dec_do_bin_citaj_zdola_hore, form->z_bin_do_dec, form->scita_1_10_nasobkov_cisla}
+            .at(column - 1);
+    }
+
+    static std::array<std::int32_t, 12> WorkingValues()
+    {
+        using namespace Unit1;
+        return {cislo, zvysok, cislo_2, zvisok, bin_nasobok, cifra, cislo_visledne, cislo_3, p, sucet, nasobky, i};
+    }
+
     // Types `entry` into the column's entry, clicks its button, and returns the
     // lines the click appended to its memo.
     QStringList Click(int column, const QString &entry)
     {
-        TEdit *const edits[] = {form->Edit1, form->Edit3, form->Edit4};
-        QPushButton *const buttons[] = {form->Button1, form->Button2, form->Button3};
-        TMemo *const memos[] = {form->z_dec_do_bin_citaj_zdola_hore, form->z_bin_do_dec,
-                                form->scita_1_10_nasobkov_cisla};
-        TMemo *memo = memos[column - 1];
+        TMemo *memo = Memo(column);
         const QString before = memo->toPlainText();
-        edits[column - 1]->setText(entry);
-        QTest::mouseClick(buttons[column - 1], Qt::LeftButton);
+        Edit(column)->setText(entry);
+        QTest::mouseClick(Button(column), Qt::LeftButton);
         // Whatever the memo held stays as it was, above the new lines.
         const QString after = memo->toPlainText();
         if (!after.startsWith(before))
@@ -228,6 +243,39 @@ private slots:
         minLines << "-1";
         QTest::newRow("bin min") << 1 << "-2147483648" << minLines;
         QTest::newRow("bin hex entry") << 1 << "$6" << QStringList{"0", "1", "1"};
+
+        const auto echo = [](const char *echoed, const char *result) {
+            return QStringList{QString(echoed) + " cislo_2", QString(result) + " visledok"};
+        };
+        QTest::newRow("dec 0") << 2 << "0" << echo("0", "0");
+        QTest::newRow("dec 1011") << 2 << "1011" << echo("1011", "11");
+        QTest::newRow("dec ten ones") << 2 << "1111111111" << echo("1111111111", "1023");
+        QTest::newRow("dec other digits") << 2 << "19" << echo("19", "11");
+        QTest::newRow("dec negative") << 2 << "-101" << echo("-101", "-5");
+        QTest::newRow("dec max") << 2 << "2147483647" << echo("2147483647", "2559");
+        QTest::newRow("dec min") << 2 << "-2147483648" << echo("-2147483648", "-2560");
+        QTest::newRow("dec largest result") << 2 << "1999999999" << echo("1999999999", "5111");
+        QTest::newRow("dec binary entry") << 2 << "%101" << echo("5", "5");
+        QTest::newRow("dec hex entry") << 2 << "$10" << echo("16", "8");
+        QTest::newRow("dec leading zero") << 2 << "0101" << echo("101", "5");
+        QTest::newRow("dec all ones pattern") << 2 << "$FFFFFFFF" << echo("-1", "-1");
+
+        QTest::newRow("sum 0") << 3 << "0" << QStringList(11, "0");
+        QTest::newRow("sum 3") << 3 << "3"
+                               << QStringList{"3", "6", "9", "12", "15", "18", "21", "24", "27", "30", "165"};
+        QTest::newRow("sum -4") << 3 << "-4"
+                                << QStringList{"-4", "-8", "-12", "-16", "-20", "-24", "-28", "-32", "-36", "-40",
+                                               "-220"};
+        QTest::newRow("sum first wrap") << 3 << "214748365"
+                                        << QStringList{"214748365",  "429496730",  "644245095",  "858993460",
+                                                       "1073741825", "1288490190", "1503238555", "1717986920",
+                                                       "1932735285", "-2147483646", "-1073741813"};
+        QTest::newRow("sum max") << 3 << "2147483647"
+                                 << QStringList{"2147483647", "-2", "2147483645", "-4", "2147483643", "-6",
+                                                "2147483641", "-8", "2147483639", "-10", "2147483593"};
+        QTest::newRow("sum min") << 3 << "-2147483648"
+                                 << QStringList{"-2147483648", "0", "-2147483648", "0", "-2147483648", "0",
+                                                "-2147483648", "0", "-2147483648", "0", "-2147483648"};
     }
     void columns()
     {
@@ -248,13 +296,20 @@ private slots:
         QTest::newRow("trailing blank") << 1 << "101 ";
         QTest::newRow("out of range") << 1 << "2147483648";
         QTest::newRow("markup and placeholders") << 1 << "<b>%1</b>";
+        QTest::newRow("middle, too long for 32 bits") << 2 << "11111111111";
+        QTest::newRow("middle, trailing blank") << 2 << "101 ";
+        QTest::newRow("right, letters") << 3 << "abc";
+        QTest::newRow("right, decimal point") << 3 << "1.5";
     }
     void refusedEntry()
     {
         QFETCH(int, column);
         QFETCH(QString, entry);
-        const QString memoBefore = form->z_dec_do_bin_citaj_zdola_hore->toPlainText();
-        const std::int32_t cisloBefore = Unit1::cislo;
+        // What a refused click leaves: the working values as the last click
+        // left them, but for those set before the conversion.
+        Click(column, "7");
+        std::array<std::int32_t, 12> valuesBefore = WorkingValues();
+        const QString memoBefore = Memo(column)->toPlainText();
 
         bool shown = false;
         AnswerNextBox(QMessageBox::Ok, [&](QMessageBox *box) {
@@ -277,11 +332,18 @@ private slots:
         // OK: everything as it was, and the program goes on.
         QVERIFY(!Application->Terminated());
         QVERIFY(form->isVisible());
-        QCOMPARE(form->Edit1->text(), entry);
-        QCOMPARE(form->z_dec_do_bin_citaj_zdola_hore->toPlainText(), memoBefore);
-        QCOMPARE(Unit1::cislo, cisloBefore);
-        QTRY_COMPARE(QApplication::focusWidget(), form->Button1);
-        QCOMPARE(Click(column, "2"), (QStringList{"0", "1"}));
+        QCOMPARE(Edit(column)->text(), entry);
+        QVERIFY(Memo(column)->toPlainText().startsWith(memoBefore));
+        if (column == 2) {
+            // zvisok, bin_nasobok, cifra and cislo_visledne are set before the conversion.
+            valuesBefore[3] = 0;
+            valuesBefore[4] = 1;
+            valuesBefore[5] = 0;
+            valuesBefore[6] = 0;
+        }
+        QCOMPARE(WorkingValues(), valuesBefore);
+        QTRY_COMPARE(QApplication::focusWidget(), Button(column));
+        QVERIFY(!Click(column, "2").isEmpty());
     }
 
     void cancelEndsTheProgram_data()

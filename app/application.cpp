@@ -67,14 +67,20 @@ void TApplication::Run()
 {
     if (mainForm_)
         mainForm_->show();
-    if (!terminated_)
-        QApplication::exec();
+    if (terminated_)
+        return;
+    running_ = true;
+    QApplication::exec();
+    running_ = false;
 }
 
 void TApplication::Terminate()
 {
     terminated_ = true;
-    QCoreApplication::exit(0);
+    // Only the running loop is told; once told, Qt turns away every later
+    // modal loop too, which would leave nothing usable outside Run.
+    if (running_)
+        QCoreApplication::exit(0);
 }
 
 QString TApplication::Title() const

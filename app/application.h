@@ -59,6 +59,7 @@ private:
     std::vector<std::function<void()>> forgetForms_;
     QWidget *mainForm_ = nullptr;
     bool terminated_ = false;
+    bool running_ = false;
 };
 
 extern TApplication *Application;

@@ -348,27 +348,27 @@ private slots:
 
     void cancelEndsTheProgram_data()
     {
-        QTest::addColumn<QMessageBox::StandardButton>("answer");
-        QTest::newRow("Cancel") << QMessageBox::Cancel;
+        QTest::addColumn<QString>("answer");
+        QTest::newRow("Cancel") << "Cancel";
+        QTest::newRow("Escape") << "Escape";
+        QTest::newRow("closing the box") << "close";
     }
     void cancelEndsTheProgram()
     {
-        QFETCH(QMessageBox::StandardButton, answer);
-        AnswerNextBox(answer);
-        QVERIFY(Click(1, "x").isEmpty());
-        QVERIFY(Application->Terminated());
-        QVERIFY(!form->isVisible() || Application->MainForm() != form.get());
-    }
-
-    void escapeEndsTheProgram()
-    {
-        QTimer::singleShot(0, [] {
-            QWidget *box = QApplication::activeModalWidget();
+        QFETCH(QString, answer);
+        QTimer::singleShot(0, [answer] {
+            auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
             QVERIFY(box);
-            QTest::keyClick(box, Qt::Key_Escape);
+            if (answer == "Cancel")
+                box->button(QMessageBox::Cancel)->click();
+            else if (answer == "Escape")
+                QTest::keyClick(box, Qt::Key_Escape);
+            else
+                box->close();
         });
         QVERIFY(Click(1, "x").isEmpty());
         QVERIFY(Application->Terminated());
+        QVERIFY(!form->isVisible() || Application->MainForm() != form.get());
     }
 };
 

@@ -52,7 +52,12 @@ TApplication::~TApplication()
 void TApplication::Initialize()
 {
     terminated_ = false;
-    QApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/mainicon.png")));
+    // Each size drawn for itself, so that title bar, task bar and switcher all
+    // get a sharp one; the images are read only when one is asked for.
+    QIcon icon;
+    for (const int size : {16, 32, 48, 64, 128, 256})
+        icon.addFile(QStringLiteral(":/icons/cisla-%1.png").arg(size), QSize(size, size));
+    QApplication::setWindowIcon(icon);
 }
 
 void TApplication::Adopt(std::unique_ptr<QWidget> form, std::function<void()> forget)

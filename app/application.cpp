@@ -2,6 +2,7 @@
 
 #include "title.h"
 
+#include <QAccessibleWidget>
 #include <QIcon>
 #include <QMessageBox>
 #include <QPointer>
@@ -33,10 +34,24 @@ public:
     }
 };
 
+#if QT_CONFIG(accessibility)
+// A plain top-level QWidget reaches screen readers as a mere pane, which they
+// do not announce; the form is the program's window and says so.
+static QAccessibleInterface *FormAccessible(const QString &key, QObject *object)
+{
+    if (key != QLatin1String("TForm") || !object->isWidgetType())
+        return nullptr;
+    return new QAccessibleWidget(static_cast<QWidget *>(object), QAccessible::Window);
+}
+#endif
+
 TApplication::TApplication(int &argc, char **argv)
     : backEnd_(std::make_unique<BackEnd>(argc, argv))
 {
     ::Application = this;
+#if QT_CONFIG(accessibility)
+    QAccessible::installFactory(FormAccessible);
+#endif
 }
 
 TApplication::~TApplication()

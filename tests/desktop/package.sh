@@ -42,13 +42,16 @@ for size in 16 32 48 64 128 256; do
 done
 [[ -f $share/icons/hicolor/scalable/apps/$icon.svg ]] || fail "no scalable icon $icon.svg"
 
-# The installed program starts, shows its window with the icon built into it,
-# and ends when the window is closed.
+# The installed program starts, shows its window with the icon built into it
+# (no icon theme is installed here), and ends when the window is closed.
 EXE=$root/usr/bin/cisla
 start_display
 start_app
 icons=$(xprop -id "$WIN" _NET_WM_ICON | grep -o 'Icon ([0-9]* x [0-9]*)' | tr '\n' ' ')
 [[ $icons == *"Icon (16 x 16) Icon (32 x 32)"* ]] || fail "window icon: $icons"
+# Docks and task bars match the window to its menu entry by its class.
+class=$(xprop -id "$WIN" WM_CLASS | sed 's/.*, "\(.*\)"/\1/')
+[[ $class == "$(entry StartupWMClass)" ]] || fail "window class $class, entry $(entry StartupWMClass)"
 xdotool key --clearmodifiers alt+F4
 expect_exit 0
 echo "package: ok ($(basename "$deb"))"

@@ -2,6 +2,7 @@
 
 #include "title.h"
 
+#include <QAccessibleWidget>
 #include <QIcon>
 #include <QMessageBox>
 #include <QPointer>
@@ -33,10 +34,24 @@ public:
     }
 };
 
+#if QT_CONFIG(accessibility)
+// A plain top-level QWidget reaches screen readers as a mere pane, which they
+// do not announce; the form is the program's window and says so.
+static QAccessibleInterface *FormAccessible(const QString &key, QObject *object)
+{
+    if (key != QLatin1String("TForm") || !object->isWidgetType())
+        return nullptr;
+    return new QAccessibleWidget(static_cast<QWidget *>(object), QAccessible::Window);
+}
+#endif
+
 TApplication::TApplication(int &argc, char **argv)
     : backEnd_(std::make_unique<BackEnd>(argc, argv))
 {
     ::Application = this;
+#if QT_CONFIG(accessibility)
+    QAccessible::installFactory(FormAccessible);
+#endif
 }
 
 TApplication::~TApplication()
@@ -52,7 +67,12 @@ TApplication::~TApplication()
 void TApplication::Initialize()
 {
     terminated_ = false;
-    QApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/mainicon.png")));
+    // Each size drawn for itself, so that title bar, task bar and switcher all
+    // get a sharp one; the images are read only when one is asked for.
+    QIcon icon;
+    for (const int size : {16, 32, 48, 64, 128, 256})
+        icon.addFile(QStringLiteral(":/icons/cisla-%1.png").arg(size), QSize(size, size));
+    QApplication::setWindowIcon(icon);
 }
 
 void TApplication::Adopt(std::unique_ptr<QWidget> form, std::function<void()> forget)

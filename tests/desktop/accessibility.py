@@ -1,0 +1,129 @@
+#!/usr/bin/python3
+"""The window as a screen reader sees it, through the accessibility bus.
+
+    accessibility.py EXE
+
+Run on an X display inside a D-Bus session of its own. Checks that every
+control has a name to speak, and that the error box comes up as an alert that
+takes the focus, with its text and buttons, and goes again on OK. The program
+is worked through the bus alone, as assistive technology does.
+"""
+import os
+import subprocess
+import sys
+import time
+
+import pyatspi
+from gi.repository import GLib
+
+# What is spoken for each control, in the order the window holds them.
+EXPECTED = [
+    ("push button", "Button1"),
+    ("text", "Number to write in binary digits"),
+    ("text", "Binary digits, read from the bottom up"),
+    ("push button", "Button3"),
+    ("text", "Number whose digits are read as binary digits"),
+    ("text", "Number to take ten multiples of"),
+    ("text", "Ten multiples and their sum"),
+    ("push button", "Button2"),
+    ("text", "Numbers and their values read as binary"),
+]
+failures = []
+
+
+def check(condition, what):
+    if not condition:
+        failures.append(what)
+    return condition
+
+
+def wait_for(find, seconds=10):
+    for _ in range(int(seconds * 10)):
+        found = find()
+        if found:
+            return found
+        time.sleep(0.1)
+    return None
+
+
+def focusable_without_name(node):
+    """Controls in the tree that take the focus but would be spoken without a name."""
+    missing = []
+    states = node.getState()
+    if states.contains(pyatspi.STATE_FOCUSABLE) and states.contains(pyatspi.STATE_SHOWING) and not node.name:
+        missing.append(node.getRoleName())
+    for child in node:
+        missing += focusable_without_name(child)
+    return missing
+
+
+def run_until(seconds, action):
+    """Runs the bus's event loop for a while, doing `action` at its start."""
+    GLib.timeout_add(100, lambda: action() and False)
+    GLib.timeout_add(int(seconds * 1000), lambda: pyatspi.Registry.stop() and False)
+    pyatspi.Registry.start()
+
+
+def main(exe):
+    env = dict(os.environ, QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1")
+    env.pop("QT_QPA_PLATFORM", None)
+    program = subprocess.Popen([exe], env=env)
+    try:
+        def find_app():
+            for app in pyatspi.Registry.getDesktop(0):
+                if app is not None and app.get_process_id() == program.pid and app.childCount:
+                    return app
+        app = wait_for(find_app)
+        if not check(app is not None, "the program is not on the accessibility bus"):
+            return
+        frames = [child for child in app if child.getRoleName() == "frame"]
+        if not check([f.name for f in frames] == ["Form1"], f"windows {[f.name for f in frames]}"):
+            return
+        form = frames[0]
+        controls = [(c.getRoleName(), c.name) for c in form]
+        check(controls == EXPECTED, f"controls {controls}")
+        check(not focusable_without_name(app), f"without a name: {focusable_without_name(app)}")
+
+        # A refused entry: the error box must be announced as an alert.
+        control = {name: child for child, (_, name) in zip(form, controls)}
+        control["Number to write in binary digits"].queryEditableText().setTextContents("12a")
+        events = []
+
+        def heard(event):
+            events.append((event.type, event.source.getRoleName(), event.source.name))
+
+        pyatspi.Registry.registerEventListener(heard, "window:activate", "object:state-changed:focused")
+        run_until(2, lambda: control["Button1"].queryAction().doAction(0))
+        pyatspi.Registry.deregisterEventListener(heard, "window:activate", "object:state-changed:focused")
+
+        title = os.path.basename(exe)
+        check(("window:activate", "alert", title) in events, f"no alert was announced: {events}")
+        check(("object:state-changed:focused", "push button", "OK") in events, f"OK did not take the focus: {events}")
+        alerts = [child for child in app if child.getRoleName() == "alert"]
+        if not check(len(alerts) == 1, f"{len(alerts)} alerts"):
+            return
+        alert = alerts[0]
+        spoken = []
+        pyatspi.findAllDescendants(alert, lambda n: spoken.append((n.getRoleName(), n.name)) and False)
+        text = ('"12a" is an invalid integer.\n\nPress OK to ignore and risk data corruption.\n'
+                "Press Cancel to kill the program.")
+        check(("label", text) in spoken, f"alert without its text: {spoken}")
+        check(not focusable_without_name(alert), f"without a name in the alert: {focusable_without_name(alert)}")
+        ok = pyatspi.findDescendant(alert, lambda n: (n.getRoleName(), n.name) == ("push button", "OK"))
+        check(ok is not None and any(n == ("push button", "Cancel") for n in spoken), "alert without OK and Cancel")
+
+        # OK through the bus: the box goes, the program and its entry stay.
+        ok.queryAction().doAction(0)
+        check(wait_for(lambda: not any(c.getRoleName() == "alert" for c in app), 5), "the alert stayed after OK")
+        check(program.poll() is None, "OK ended the program")
+    finally:
+        program.terminate()
+        program.wait()
+
+
+if __name__ == "__main__":
+    main(sys.argv[1])
+    for failure in failures:
+        print("FAIL:", failure)
+    print("accessibility:", "ok" if not failures else "FAILED")
+    sys.exit(1 if failures else 0)

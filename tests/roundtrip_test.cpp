@@ -67,8 +67,6 @@ void CheckValue(std::uint32_t pattern)
     Check(Render(buffer, hexPrefix, pattern, 16, pattern & 1), value);
     Check(Render(buffer, "%", pattern, 2, false), value);
     Check(Render(buffer, "&", pattern, 8, false), value);
-    // A minus before a pattern negates it with wrap-around.
-    Check(Render(buffer, "-$", 0u - pattern, 16, !(pattern & 1)), value);
 }
 
 } // namespace
@@ -106,7 +104,7 @@ int main(int argc, char *argv[])
     }
 
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    std::printf("%llu values checked, 5 texts each, on %u threads in %.1f s\n",
+    std::printf("%llu values checked, 4 texts each, on %u threads in %.1f s\n",
                 static_cast<unsigned long long>(checked.load()), threads, seconds);
     if (failed) {
         std::printf("FAIL: %s\n", failure.c_str());

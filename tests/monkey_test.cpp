@@ -129,6 +129,12 @@ public:
     {
         for (int column = 0; column < 3; ++column) {
             EmptyMemo(column);
+            // Qt's text document never reclaims the text of a deletion that
+            // was undoable once its undo history is dropped (as every append
+            // drops it), so its buffer grows with all the text ever deleted
+            // from the memo. That is the toolkit's, not the program's: clear()
+            // starts the document afresh.
+            memos_[column]->document()->clear();
             // setText also drops the entry's undo history, which grows with
             // every edit by the toolkit's design.
             edits_[column]->setText("0");
@@ -408,7 +414,7 @@ void QuietMessageHandler(QtMsgType type, const QMessageLogContext &context, cons
 int main(int argc, char *argv[])
 {
     std::uint64_t seed = std::random_device{}();
-    long events = 2000;
+    long events = 8000;
     bool verbose = false;
     for (int at = 1; at < argc; ++at) {
         if (std::strcmp(argv[at], "--verbose") == 0) {
@@ -441,8 +447,10 @@ int main(int argc, char *argv[])
 
     Monkey monkey(form, seed);
     // The heap is measured at checkpoints, the same ones whatever the number of
-    // events so that a run replays exactly; the first is the baseline.
+    // events so that a run replays exactly. The toolkit's caches fill during
+    // the first few thousand events; the baseline comes after them.
     constexpr long checkpointEvery = 1000;
+    constexpr long baselineAt = 5000;
     std::size_t firstHeap = 0, highestHeap = 0;
     const auto start = std::chrono::steady_clock::now();
     long done = 0;
@@ -451,17 +459,18 @@ int main(int argc, char *argv[])
         if ((done + 1) % checkpointEvery == 0 && monkey.failure.isEmpty()) {
             monkey.Tidy();
             const std::size_t heap = HeapInUse();
-            if (!firstHeap)
+            if (done + 1 == baselineAt)
                 firstHeap = heap;
             if (verbose)
                 std::printf("monkey: after %ld events the heap holds %zu bytes\n", done + 1, heap);
-            highestHeap = std::max(highestHeap, heap);
+            if (firstHeap)
+                highestHeap = std::max(highestHeap, heap);
         }
     }
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 
     // Growth beyond this between checkpoints, with the memos emptied, is a leak.
-    constexpr std::size_t kHeapSlack = 4 << 20;
+    constexpr std::size_t kHeapSlack = 1 << 20;
     if (monkey.failure.isEmpty() && highestHeap > firstHeap + kHeapSlack)
         monkey.failure = QStringLiteral("the heap grew from %1 to %2 bytes").arg(firstHeap).arg(highestHeap);
 

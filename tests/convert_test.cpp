@@ -1,4 +1,5 @@
 #include "convert/convert.h"
+#include "reference.h"
 
 #include <gtest/gtest.h>
 
@@ -26,6 +27,8 @@ class StrToIntTest : public testing::TestWithParam<Row>
 TEST_P(StrToIntTest, ValueOrRefusal)
 {
     const Row &row = GetParam();
+    // The fuzzer and the monkey trust the reference: it must read every row alike.
+    EXPECT_EQ(Reference::StrToInt(row.text), row.value) << "reference";
     if (row.value) {
         EXPECT_EQ(StrToInt(row.text), *row.value);
         return;

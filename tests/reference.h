@@ -1,0 +1,23 @@
+// A second, independent reading of the entry grammar and of the three
+// exercises, for tests only: written for plainness, not speed, so that it can
+// be checked by eye against the rules.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace Reference {
+
+// The value of S, or nullopt when S is refused.
+std::optional<std::int32_t> StrToInt(std::string_view S);
+
+// The message a refused S must carry.
+std::string RefusalMessage(std::string_view S);
+
+// The lines one click appends to the memo of column 1 (left), 2 (middle) or 3
+// (right) for the entered value, worked out in 64-bit arithmetic.
+std::string ExpectedLines(int column, std::int32_t value);
+
+} // namespace Reference

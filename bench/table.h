@@ -1,0 +1,73 @@
+// Rows of the benchmark table that scripts/bench prints: a figure, the
+// reference it is held against (measured in the same run), their ratio, the
+// goal for that ratio and whether it is met. Every row starts with "| " so that
+// the script can pick the rows out of the benchmarks' own output.
+#pragma once
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace bench {
+
+inline void PrintRow(const std::string &figure, double value, double reference, const char *unit, double goal)
+{
+    const double ratio = value / reference;
+    std::printf("| %-44s | %10.4g %-3s | %10.4g %-3s | %5.2f | <= %.2f | %-3s |\n", figure.c_str(), value, unit,
+                reference, unit, ratio, goal, ratio <= goal ? "yes" : "NO");
+    std::fflush(stdout);
+}
+
+// Console output as usual, and the median of each benchmark's repetitions
+// kept for the table. Times are in nanoseconds per iteration: CPU time, or the
+// manually measured time for benchmarks that time themselves.
+class MedianCollector : public benchmark::ConsoleReporter
+{
+public:
+    void ReportRuns(const std::vector<Run> &runs) override
+    {
+        for (const Run &run : runs) {
+            if (run.aggregate_name == "median") {
+                // Every benchmark here reports in nanoseconds, the default
+                // unit; those that time themselves carry it in their name.
+                const std::string name = run.run_name.str();
+                const bool manual = name.ends_with("/manual_time");
+                medians[name] = manual ? run.GetAdjustedRealTime() : run.GetAdjustedCPUTime();
+            }
+        }
+        ConsoleReporter::ReportRuns(runs);
+    }
+
+    // Median nanoseconds per iteration of the benchmark of that name.
+    double Ns(const std::string &name) const
+    {
+        const auto found = medians.find(name);
+        return found == medians.end() ? 0.0 : found->second;
+    }
+
+private:
+    std::map<std::string, double> medians;
+};
+
+// Runs the benchmarks selected on the command line, with repetitions by
+// default so that every figure is a median; any flag given overrides these.
+inline void RunWithMedians(int argc, char **argv, MedianCollector &collector, int repetitions = 9)
+{
+    std::vector<char *> args(argv, argv + argc);
+    std::string reps = "--benchmark_repetitions=" + std::to_string(repetitions);
+    std::string aggregates = "--benchmark_report_aggregates_only=true";
+    // Interleaving spreads the machine's slow moments over all benchmarks
+    // instead of letting one of them absorb them.
+    std::string interleave = "--benchmark_enable_random_interleaving=true";
+    std::string plain = "--benchmark_color=false";
+    args.insert(args.begin() + 1, {reps.data(), aggregates.data(), interleave.data(), plain.data()});
+    int count = int(args.size());
+    benchmark::Initialize(&count, args.data());
+    benchmark::RunSpecifiedBenchmarks(&collector);
+    benchmark::Shutdown();
+}
+
+} // namespace bench

@@ -174,10 +174,38 @@ bool SetsAgree()
     return true;
 }
 
+// Under callgrind, --toggle-collect='*Once*' counts this loop and nothing else.
+template <class Convert, class Inputs>
+[[gnu::noinline]] void Once(Convert convert, const Inputs &inputs)
+{
+    for (const auto &input : inputs)
+        benchmark::DoNotOptimize(convert(input));
+}
+
 } // namespace
 
 int main(int argc, char **argv)
 {
+    // "--once NAME": that benchmark's loop exactly once, for counting its
+    // instructions under callgrind (see docs/performance.md).
+    if (argc == 3 && std::string_view(argv[1]) == "--once") {
+        const std::string_view name = argv[2];
+        if (name == "StrToIntDecimal")
+            Once(StrToInt, Decimal().texts.views);
+        else if (name == "FromCharsDecimal")
+            Once(FromChars, Decimal().texts.views);
+        else if (name == "StrToIntHex")
+            Once(StrToInt, Hex().prefixed.views);
+        else if (name == "FromCharsHex16")
+            Once(FromCharsHex, Hex().bare.views);
+        else if (name == "IntToStrDecimal")
+            Once(IntToStr, Decimal().values);
+        else if (name == "ToCharsDecimal")
+            Once(ToChars, Decimal().values);
+        else
+            return 2;
+        return 0;
+    }
     if (!SetsAgree()) {
         std::fprintf(stderr, "the conversions disagree with their references\n");
         return 1;

@@ -27,6 +27,9 @@ inline void PrintRow(const std::string &figure, double value, double reference, 
 class MedianCollector : public benchmark::ConsoleReporter
 {
 public:
+    // Plain text: the output goes to a log as often as to a terminal.
+    MedianCollector() : ConsoleReporter(OO_Tabular) {}
+
     void ReportRuns(const std::vector<Run> &runs) override
     {
         for (const Run &run : runs) {
@@ -62,8 +65,7 @@ inline void RunWithMedians(int argc, char **argv, MedianCollector &collector, in
     // Interleaving spreads the machine's slow moments over all benchmarks
     // instead of letting one of them absorb them.
     std::string interleave = "--benchmark_enable_random_interleaving=true";
-    std::string plain = "--benchmark_color=false";
-    args.insert(args.begin() + 1, {reps.data(), aggregates.data(), interleave.data(), plain.data()});
+    args.insert(args.begin() + 1, {reps.data(), aggregates.data(), interleave.data()});
     int count = int(args.size());
     benchmark::Initialize(&count, args.data());
     benchmark::RunSpecifiedBenchmarks(&collector);

@@ -222,9 +222,52 @@ std::int32_t StrToInt(std::string_view S)
     return negative ? WrappingNeg(pattern) : static_cast<std::int32_t>(pattern);
 }
 
+namespace {
+
+// "00" to "99": one lookup gives two digits and halves the divisions.
+constexpr auto kDigitPairs = [] {
+    std::array<char, 200> pairs{};
+    for (int n = 0; n < 100; ++n) {
+        pairs[2 * n] = static_cast<char>('0' + n / 10);
+        pairs[2 * n + 1] = static_cast<char>('0' + n % 10);
+    }
+    return pairs;
+}();
+
+// Number of decimal digits of n, without a branch: the bit width gives
+// floor(log10) or one less (1233 / 4096 is just under log10(2)), and one
+// comparison with the power of ten settles it. Setting the lowest bit never
+// changes the count, and makes 0 count as the one digit it is written with.
+constexpr int DecimalDigits(std::uint32_t n) noexcept
+{
+    constexpr std::uint32_t kPowers[] = {1, 10, 100, 1000, 10000, 100000, 1000000, 10000000, 100000000, 1000000000};
+    n |= 1;
+    const int guess = static_cast<int>((std::bit_width(n) * 1233) >> 12);
+    return guess + (n >= kPowers[guess] ? 1 : 0);
+}
+
+} // namespace
+
 std::string IntToStr(std::int32_t Value)
 {
+    const bool negative = Value < 0;
+    // Through unsigned: -2147483648 has no positive counterpart.
+    const std::uint32_t magnitude = negative ? 0u - static_cast<std::uint32_t>(Value) : static_cast<std::uint32_t>(Value);
+
+    // All ten digit places are written, leading zeros too, and the text is cut
+    // from the right end. The work is the same for every value, so there is
+    // no loop whose length a branch would have to guess (values typed and
+    // computed here come in all lengths).
     char buffer[11]; // "-2147483648" is the longest
-    const auto result = std::to_chars(buffer, buffer + sizeof buffer, Value);
-    return std::string(buffer, result.ptr);
+    char *const end = buffer + sizeof buffer;
+    std::uint32_t rest = magnitude;
+    for (int place = 2; place <= 10; place += 2) {
+        std::memcpy(end - place, &kDigitPairs[2 * (rest % 100)], 2);
+        rest /= 100;
+    }
+    const int digits = DecimalDigits(magnitude);
+    // The sign goes just before the first digit either way; it is only part
+    // of the text when the value is negative.
+    end[-digits - 1] = '-';
+    return std::string(end - digits - (negative ? 1 : 0), end);
 }

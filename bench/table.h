@@ -57,15 +57,16 @@ private:
 
 // Runs the benchmarks selected on the command line, with repetitions by
 // default so that every figure is a median; any flag given overrides these.
-inline void RunWithMedians(int argc, char **argv, MedianCollector &collector, int repetitions = 9)
+inline void RunWithMedians(int argc, char **argv, MedianCollector &collector, int repetitions = 9,
+                           bool interleave = true)
 {
     std::vector<char *> args(argv, argv + argc);
     std::string reps = "--benchmark_repetitions=" + std::to_string(repetitions);
     std::string aggregates = "--benchmark_report_aggregates_only=true";
     // Interleaving spreads the machine's slow moments over all benchmarks
     // instead of letting one of them absorb them.
-    std::string interleave = "--benchmark_enable_random_interleaving=true";
-    args.insert(args.begin() + 1, {reps.data(), aggregates.data(), interleave.data()});
+    std::string interleaving = "--benchmark_enable_random_interleaving=" + std::string(interleave ? "true" : "false");
+    args.insert(args.begin() + 1, {reps.data(), aggregates.data(), interleaving.data()});
     int count = int(args.size());
     benchmark::Initialize(&count, args.data());
     benchmark::RunSpecifiedBenchmarks(&collector);

@@ -154,12 +154,12 @@ void FromCharsHex16(benchmark::State &state) { Parse<FromCharsHex>(state, Hex().
 void IntToStrDecimal(benchmark::State &state) { Render<IntToStr>(state); }
 void ToCharsDecimal(benchmark::State &state) { Render<ToChars>(state); }
 
-BENCHMARK(StrToIntDecimal);
-BENCHMARK(FromCharsDecimal);
-BENCHMARK(StrToIntHex);
-BENCHMARK(FromCharsHex16);
-BENCHMARK(IntToStrDecimal);
-BENCHMARK(ToCharsDecimal);
+BENCHMARK(StrToIntDecimal)->ComputeStatistics("min", bench::Fastest);
+BENCHMARK(FromCharsDecimal)->ComputeStatistics("min", bench::Fastest);
+BENCHMARK(StrToIntHex)->ComputeStatistics("min", bench::Fastest);
+BENCHMARK(FromCharsHex16)->ComputeStatistics("min", bench::Fastest);
+BENCHMARK(IntToStrDecimal)->ComputeStatistics("min", bench::Fastest);
+BENCHMARK(ToCharsDecimal)->ComputeStatistics("min", bench::Fastest);
 
 // The sets are the ones the benchmarks use: make sure both sides read the same
 // values, so that no side gets away with less work.
@@ -210,8 +210,9 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "the conversions disagree with their references\n");
         return 1;
     }
-    bench::MedianCollector collector;
-    bench::RunWithMedians(argc, argv, collector);
+    // The fastest of many short repetitions of each side (see bench::Fastest).
+    bench::Collector collector("min");
+    bench::RunWithMedians(argc, argv, collector, 25, true, 0.1);
     const auto row = [&](const char *figure, const char *name, const char *reference, double goal) {
         bench::PrintRow(figure, collector.Ns(name) / kTexts, collector.Ns(reference) / kTexts, "ns", goal);
     };

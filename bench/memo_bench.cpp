@@ -115,7 +115,7 @@ int main(int argc, char **argv)
     form->show();
     QCoreApplication::processEvents();
 
-    bench::MedianCollector collector;
+    bench::Collector collector;
     // Each size is filled once and kept while its repetitions run.
     bench::RunWithMedians(argc, argv, collector, 5, false);
     const auto ns = [&](const char *name) { return collector.Ns(std::string(name) + "/manual_time"); };

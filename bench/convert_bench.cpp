@@ -212,7 +212,7 @@ int main(int argc, char **argv)
     }
     // The fastest of many short repetitions of each side (see bench::Fastest).
     bench::Collector collector("min");
-    bench::RunWithMedians(argc, argv, collector, 25, true, 0.1);
+    bench::RunRepeated(argc, argv, collector, 25, true, 0.1);
     const auto row = [&](const char *figure, const char *name, const char *reference, double goal) {
         bench::PrintRow(figure, collector.Ns(name) / kTexts, collector.Ns(reference) / kTexts, "ns", goal);
     };

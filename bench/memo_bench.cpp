@@ -117,7 +117,7 @@ int main(int argc, char **argv)
 
     bench::Collector collector;
     // Each size is filled once and kept while its repetitions run.
-    bench::RunWithMedians(argc, argv, collector, 5, false);
+    bench::RunRepeated(argc, argv, collector, 5, false);
     const auto ns = [&](const char *name) { return collector.Ns(std::string(name) + "/manual_time"); };
     bench::PrintRow("Append on a memo of 1,000 lines", ns("Append/1000"), ns("Append/10"), "ns", 1.5);
     bench::PrintRow("Append on a memo of 100,000 lines", ns("Append/100000"), ns("Append/10"), "ns", 1.5);

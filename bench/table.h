@@ -63,7 +63,7 @@ private:
 
 // Runs the benchmarks selected on the command line, with repetitions by
 // default so that every figure is a median; any flag given overrides these.
-inline void RunWithMedians(int argc, char **argv, Collector &collector, int repetitions = 9,
+inline void RunRepeated(int argc, char **argv, Collector &collector, int repetitions = 9,
                            bool interleave = true, double minSeconds = 0.5)
 {
     std::vector<char *> args(argv, argv + argc);

@@ -118,12 +118,12 @@ int main(int argc, char **argv)
     bench::Collector collector;
     // Each size is filled once and kept while its repetitions run.
     bench::RunRepeated(argc, argv, collector, 5, false);
-    const auto ns = [&](const char *name) { return collector.Ns(std::string(name) + "/manual_time"); };
-    bench::PrintRow("Append on a memo of 1,000 lines", ns("Append/1000"), ns("Append/10"), "ns", 1.5);
-    bench::PrintRow("Append on a memo of 100,000 lines", ns("Append/100000"), ns("Append/10"), "ns", 1.5);
-    bench::PrintRow("Append on a memo of 1,000,000 lines", ns("Append/1000000"), ns("Append/10"), "ns", 1.5);
-    bench::PrintRow("Click, 32 lines, on a memo of 1,000,000 lines", ns("WorstClick/1000000"), ns("WorstClick/1"),
-                    "ns", 1.5);
+    const auto us = [&](const char *name) { return collector.Ns(std::string(name) + "/manual_time") / 1000; };
+    bench::PrintRow("Append on a memo of 1,000 lines", us("Append/1000"), us("Append/10"), "us", 1.5);
+    bench::PrintRow("Append on a memo of 100,000 lines", us("Append/100000"), us("Append/10"), "us", 1.5);
+    bench::PrintRow("Append on a memo of 1,000,000 lines", us("Append/1000000"), us("Append/10"), "us", 1.5);
+    bench::PrintRow("Click, 32 lines, on a memo of 1,000,000 lines", us("WorstClick/1000000"), us("WorstClick/1"),
+                    "us", 1.5);
     form.reset();
     return 0;
 }

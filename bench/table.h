@@ -17,7 +17,7 @@ namespace bench {
 inline void PrintRow(const std::string &figure, double value, double reference, const char *unit, double goal)
 {
     const double ratio = value / reference;
-    std::printf("| %-44s | %10.4g %-3s | %10.4g %-3s | %5.2f | <= %.2f | %-3s |\n", figure.c_str(), value, unit,
+    std::printf("| %-46s | %10.4g %-3s | %10.4g %-3s | %5.2f | <= %.2f | %-3s |\n", figure.c_str(), value, unit,
                 reference, unit, ratio, goal, ratio <= goal ? "yes" : "NO");
     std::fflush(stdout);
 }
@@ -62,7 +62,8 @@ private:
 };
 
 // Runs the benchmarks selected on the command line, with repetitions by
-// default so that every figure is a median; any flag given overrides these.
+// default so that every figure is a statistic of several runs; any flag
+// given overrides these.
 inline void RunRepeated(int argc, char **argv, Collector &collector, int repetitions = 9,
                            bool interleave = true, double minSeconds = 0.5)
 {

@@ -4,7 +4,9 @@
 
 #include <QAbstractButton>
 #include <QCloseEvent>
+#include <QAbstractTextDocumentLayout>
 #include <QMetaMethod>
+#include <QSignalBlocker>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -77,6 +79,13 @@ void TStrings::Append(std::string_view S)
     QTextDocument *document = memo_.document();
     const QString line = QString::fromUtf8(S.data(), qsizetype(S.size()));
 
+    // Text inserted where the caret stands pushes the caret along, so a caret
+    // already at the end (as every append leaves it) ends up right after the
+    // new line without being set again. Setting it also scrolls the view,
+    // which is the costliest part of an append once the memo is full.
+    const QTextCursor caret = memo_.textCursor();
+    const bool caretAtEnd = !caret.hasSelection() && caret.atEnd();
+
     QTextCursor cursor(document);
     cursor.movePosition(QTextCursor::End);
     // The last block is empty when the text is empty or ends with a line
@@ -87,8 +96,32 @@ void TStrings::Append(std::string_view S)
     // A program's own appends are not undoable, as in a native edit control:
     // switching undo off and on again also empties the history.
     document->setUndoRedoEnabled(false);
-    cursor.insertText(insertion);
+    {
+        // The layout still lays out the new line now, but the view hears of
+        // it once the handler is done (below) rather than after every line:
+        // a click appends up to 32 lines, nothing is painted in between, and
+        // each notice makes the view measure a screenful of lines again.
+        const QSignalBlocker quiet(document->documentLayout());
+        cursor.insertText(insertion);
+    }
     document->setUndoRedoEnabled(true);
 
-    memo_.setTextCursor(cursor);
+    if (!caretAtEnd)
+        memo_.setTextCursor(cursor);
+
+    // Queued calls run before the repaint, which waits at low priority, so the
+    // memo is never shown before its view has caught up.
+    if (!viewPending_) {
+        viewPending_ = true;
+        QMetaObject::invokeMethod(
+            &memo_,
+            [this] {
+                viewPending_ = false;
+                QAbstractTextDocumentLayout *layout = memo_.document()->documentLayout();
+                emit layout->documentSizeChanged(layout->documentSize());
+                emit layout->update();
+                memo_.ensureCursorVisible();
+            },
+            Qt::QueuedConnection);
+    }
 }

@@ -50,6 +50,7 @@ public:
 
 private:
     QPlainTextEdit &memo_;
+    bool viewPending_ = false;
 };
 
 // Multi-line text box.

@@ -1,0 +1,119 @@
+// Resident memory after 1,000,000 lines appended to the left memo of the real
+// window, against a bare QPlainTextEdit of the same size with its undo
+// history switched off, filled with the same lines. Each side runs in a
+// process of its own (this program started again with "program" or "bare"),
+// on Qt's offscreen platform.
+#include "table.h"
+
+#include "app/application.h"
+#include "convert/convert.h"
+#include "ui/unit1.h"
+
+#include <QPlainTextEdit>
+#include <QTextCursor>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+constexpr int kLines = 1'000'000;
+// Lines come in clicks of up to 32, with the event loop running in between.
+constexpr int kLinesPerClick = 32;
+
+long ResidentKiB()
+{
+    std::ifstream status("/proc/self/status");
+    for (std::string line; std::getline(status, line);) {
+        if (line.rfind("VmRSS:", 0) == 0)
+            return std::stol(line.substr(6));
+    }
+    return -1;
+}
+
+int Program(int argc, char **argv)
+{
+    TApplication application(argc, argv);
+    Application->Initialize();
+    auto form = std::make_unique<Unit1::TForm1>();
+    form->show();
+    TMemo &memo = *form->z_dec_do_bin_citaj_zdola_hore;
+    for (int k = 0; k < kLines; ++k) {
+        memo.Lines->Append(IntToStr(k));
+        if (k % kLinesPerClick == 0)
+            QCoreApplication::processEvents();
+    }
+    QCoreApplication::processEvents();
+    std::printf("%ld\n", ResidentKiB());
+    return 0;
+}
+
+int Bare(int argc, char **argv)
+{
+    QApplication application(argc, argv);
+    QWidget window;
+    window.resize(713, 459);
+    QPlainTextEdit memo(&window);
+    memo.setGeometry(16, 72, 240, 376);
+    memo.document()->setUndoRedoEnabled(false);
+    window.show();
+    // Each line goes in at the end as the program's do (appendPlainText would
+    // give the same document, but scrolls after every line and takes minutes).
+    QTextCursor end(memo.document());
+    end.movePosition(QTextCursor::End);
+    for (int k = 0; k < kLines; ++k) {
+        end.insertText(QString::fromStdString(IntToStr(k)) + u'\n');
+        if (k % kLinesPerClick == 0)
+            QCoreApplication::processEvents();
+    }
+    QCoreApplication::processEvents();
+    std::printf("%ld\n", ResidentKiB());
+    return 0;
+}
+
+// Runs this program with `mode` and reads back the figure it prints.
+double Measure(const char *self, const char *mode)
+{
+    const std::string command = std::string("'") + self + "' " + mode;
+    FILE *child = popen(command.c_str(), "r");
+    double kib = 0;
+    if (!child || std::fscanf(child, "%lf", &kib) != 1)
+        kib = 0;
+    if (child)
+        pclose(child);
+    return kib;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    const std::string mode = argc > 1 ? argv[1] : "";
+    if (mode == "program")
+        return Program(argc, argv);
+    if (mode == "bare")
+        return Bare(argc, argv);
+
+    // Alternating runs, so that the machine's state weighs on both alike.
+    const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 3;
+    std::vector<double> program, bare;
+    for (int run = 0; run < runs; ++run) {
+        program.push_back(Measure(argv[0], "program"));
+        bare.push_back(Measure(argv[0], "bare"));
+    }
+    const auto median = [](std::vector<double> v) {
+        std::sort(v.begin(), v.end());
+        return v[v.size() / 2];
+    };
+    bench::PrintRow("Resident memory after 1,000,000 lines", median(program) / 1024, median(bare) / 1024, "MiB", 1.1);
+    return 0;
+}

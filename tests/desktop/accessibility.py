@@ -39,7 +39,12 @@ def check(condition, what):
 
 def wait_for(find, seconds=10):
     for _ in range(int(seconds * 10)):
-        found = find()
+        try:
+            found = find()
+        except GLib.GError:
+            # The tree changed under the walk (a window went away between
+            # listing it and asking its role): look again.
+            found = None
         if found:
             return found
         time.sleep(0.1)

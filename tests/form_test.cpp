@@ -1,7 +1,6 @@
 // The main window on the offscreen platform: layout, keyboard, the append rule,
 // the three exercises and the error box.
 #include "app/application.h"
-#include "app/title.h"
 #include "ui/unit1.h"
 
 #include <QAbstractButton>
@@ -314,8 +313,8 @@ private slots:
         bool shown = false;
         AnswerNextBox(QMessageBox::Ok, [&](QMessageBox *box) {
             shown = true;
-            QCOMPARE(box->windowTitle(), QString::fromUtf8(TitleFromExeName(
-                                             QCoreApplication::applicationFilePath().toStdString())));
+            // The executable's name, not the window's caption.
+            QCOMPARE(box->windowTitle(), QStringLiteral("form_test"));
             QCOMPARE(box->icon(), QMessageBox::Critical);
             QCOMPARE(box->textFormat(), Qt::PlainText);
             QCOMPARE(box->text(), '"' + entry + "\" is an invalid integer.\n\n"

@@ -2,18 +2,25 @@
 """Checks the Windows resources without Windows.
 
     windows_resources.py WINDRES RESOURCE_DIR WORK_DIR
+    windows_resources.py --zip cisla-<version>-win64.zip
 
 Compiles cisla.rc with the mingw-w64 resource compiler into a .res file,
 reads back what it holds and checks it as Windows would load it: the icon
 group MAINICON with its six 32-bit images and the manifest as resource 1.
 Also checks that the committed cisla.ico is what make_ico.py makes of the
 committed PNG images, so that the two cannot drift apart.
+
+With --zip, checks the built program as shipped instead: the same resources
+read back from cisla.exe in the zip, the executable a 64-bit Windows GUI
+program, every file the program loads beside it, and all of them stripped.
 """
 import os
+import posixpath
 import struct
 import subprocess
 import sys
 import xml.etree.ElementTree as ET
+import zipfile
 
 RT_ICON, RT_GROUP_ICON, RT_MANIFEST = 3, 14, 24
 SIZES = [256, 128, 64, 48, 32, 16]
@@ -95,16 +102,69 @@ def check_manifest(text):
           "manifest: per-monitor DPI awareness")
 
 
-def main(windres, resources, work):
-    res = os.path.join(work, "cisla.res")
-    # The host's preprocessor: the script has no includes, and the mingw-w64
-    # compiler is not needed for anything else.
-    subprocess.run([windres, "--preprocessor=cpp", "-O", "res", "-i", os.path.join(resources, "cisla.rc"),
-                    "-o", res], check=True)
-    with open(res, "rb") as f:
-        held = read_res(f.read())
-    print("resources:", sorted(f"{kind}/{name}" for kind, name in held))
+IMAGE_FILE_MACHINE_AMD64, PE32_PLUS, IMAGE_SUBSYSTEM_WINDOWS_GUI = 0x8664, 0x20B, 2
+IMAGE_DIRECTORY_ENTRY_RESOURCE = 2
 
+
+class PE:
+    """The headers and sections of a PE file (.exe, .dll)."""
+
+    def __init__(self, data):
+        self.data = data
+        if data[:2] != b"MZ":
+            raise ValueError("no MZ header")
+        (pe,) = struct.unpack_from("<I", data, 0x3C)
+        if data[pe:pe + 4] != b"PE\0\0":
+            raise ValueError("no PE signature")
+        (self.machine, sections, _, self.symbol_table, self.symbols, optional_size,
+         _) = struct.unpack_from("<HHIIIHH", data, pe + 4)
+        optional = pe + 24
+        (self.magic,) = struct.unpack_from("<H", data, optional)
+        (self.subsystem,) = struct.unpack_from("<H", data, optional + 68)
+        directories = optional + (112 if self.magic == PE32_PLUS else 96)
+        self.resource_rva, _ = struct.unpack_from("<II", data, directories + 8 * IMAGE_DIRECTORY_ENTRY_RESOURCE)
+        self.sections = []
+        for n in range(sections):
+            name, virtual_size, rva, raw_size, raw = struct.unpack_from("<8sIIII", data, optional + optional_size + 40 * n)
+            self.sections.append((name.rstrip(b"\0").decode(), rva, max(virtual_size, raw_size), raw))
+
+    def offset(self, rva):
+        for _, start, size, raw in self.sections:
+            if start <= rva < start + size:
+                return raw + rva - start
+        raise ValueError(f"address {rva:#x} in no section")
+
+
+def read_pe_resources(pe):
+    """{(type, name): data} of a PE file, from the first two levels of its
+    resource tree and the first language under each."""
+    if not pe.resource_rva:
+        return {}
+    data, base = pe.data, pe.offset(pe.resource_rva)
+
+    def entries(directory):
+        named, numbered = struct.unpack_from("<HH", data, base + directory + 12)
+        for n in range(named + numbered):
+            name, target = struct.unpack_from("<II", data, base + directory + 16 + 8 * n)
+            if name & 0x80000000:
+                at = base + (name & 0x7FFFFFFF)
+                (length,) = struct.unpack_from("<H", data, at)
+                name = data[at + 2:at + 2 + 2 * length].decode("utf-16-le")
+            yield name, target
+
+    resources = {}
+    for kind, names in entries(0):
+        for name, languages in entries(names & 0x7FFFFFFF):
+            _, leaf = next(entries(languages & 0x7FFFFFFF))
+            rva, size = struct.unpack_from("<II", data, base + leaf)
+            at = pe.offset(rva)
+            resources[(kind, name)] = data[at:at + size]
+    return resources
+
+
+def check_resources(held):
+    """The icon group and the manifest, as Windows loads them."""
+    print("resources:", sorted(f"{kind}/{name}" for kind, name in held))
     group = held.get((RT_GROUP_ICON, "MAINICON"))
     if check(group is not None, "no icon group MAINICON"):
         reserved, kind, count = struct.unpack_from("<HHH", group)
@@ -123,17 +183,61 @@ def main(windres, resources, work):
     if check(manifest is not None, "no manifest as resource 1"):
         check_manifest(manifest)
 
-    rebuilt = os.path.join(work, "cisla-rebuilt.ico")
-    subprocess.run([sys.executable, os.path.join(resources, "icon", "make_ico.py"), rebuilt]
-                   + [os.path.join(resources, "icon", f"cisla-{size}.png") for size in SIZES], check=True)
-    with open(rebuilt, "rb") as a, open(os.path.join(resources, "cisla.ico"), "rb") as b:
-        check(a.read() == b.read(), "cisla.ico is not what resources/icon/render makes of the PNG images")
 
+# What the program loads, beside cisla.exe in the zip's one folder.
+SHIPPED = ["cisla.exe", "Qt6Core.dll", "Qt6Gui.dll", "Qt6Widgets.dll", "platforms/qwindows.dll",
+           "styles/qwindowsvistastyle.dll", "libgcc_s_seh-1.dll", "libstdc++-6.dll", "libwinpthread-1.dll"]
+
+
+def check_zip(path):
+    with zipfile.ZipFile(path) as z:
+        names = [n for n in z.namelist() if not n.endswith("/")]
+        top = posixpath.basename(path)[:-len(".zip")]
+        check(all(n.startswith(top + "/") for n in names), f"not everything under {top}/: {names}")
+        inside = sorted(n[len(top) + 1:] for n in names)
+        print("zip:", inside)
+        for name in SHIPPED:
+            check(name in inside, f"zip: no {name}")
+        for name in inside:
+            if not name.endswith((".exe", ".dll")):
+                continue
+            pe = PE(z.read(f"{top}/{name}"))
+            check(pe.machine == IMAGE_FILE_MACHINE_AMD64 and pe.magic == PE32_PLUS, f"{name}: not 64-bit")
+            # Debug sections have long names, kept as "/<offset>" into the symbols' strings.
+            sections = [section[0] for section in pe.sections]
+            check(pe.symbol_table == 0 and pe.symbols == 0 and not any(s.startswith((".debug", "/")) for s in sections),
+                  f"{name}: not stripped (symbols {pe.symbols}, sections {sections})")
+            if name == "cisla.exe":
+                check(pe.subsystem == IMAGE_SUBSYSTEM_WINDOWS_GUI, f"cisla.exe: subsystem {pe.subsystem}, not GUI")
+                check_resources(read_pe_resources(pe))
+    return report()
+
+
+def report():
     for failure in failures:
         print("FAIL:", failure)
     print("windows resources:", "ok" if not failures else "FAILED")
     return 1 if failures else 0
 
 
+def main(windres, resources, work):
+    res = os.path.join(work, "cisla.res")
+    # The host's preprocessor: the script has no includes, and the mingw-w64
+    # compiler is not needed for anything else.
+    subprocess.run([windres, "--preprocessor=cpp", "-O", "res", "-i", os.path.join(resources, "cisla.rc"),
+                    "-o", res], check=True)
+    with open(res, "rb") as f:
+        check_resources(read_res(f.read()))
+
+    rebuilt = os.path.join(work, "cisla-rebuilt.ico")
+    subprocess.run([sys.executable, os.path.join(resources, "icon", "make_ico.py"), rebuilt]
+                   + [os.path.join(resources, "icon", f"cisla-{size}.png") for size in SIZES], check=True)
+    with open(rebuilt, "rb") as a, open(os.path.join(resources, "cisla.ico"), "rb") as b:
+        check(a.read() == b.read(), "cisla.ico is not what resources/icon/render makes of the PNG images")
+    return report()
+
+
 if __name__ == "__main__":
+    if sys.argv[1] == "--zip":
+        sys.exit(check_zip(sys.argv[2]))
     sys.exit(main(*sys.argv[1:4]))

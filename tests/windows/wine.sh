@@ -67,6 +67,12 @@ memo_text() {
     copied
 }
 
+# Waits for the error box and gives it the keyboard.
+wait_box_active() {
+    wait_box
+    xdotool windowactivate --sync "$BOX" >/dev/null 2>&1 || true
+}
+
 # The error box as Windows users copy it with Ctrl+C: title, text, buttons.
 box_for() {
     printf -- '---------------------------\ncisla\n---------------------------\n"%s" is an invalid integer.\n\n' "$1"
@@ -97,7 +103,7 @@ right=$'scita_1_10_nasobkov_cisla\n2147483647\n-2\n2147483645\n-4\n2147483643\n-
 # A refused entry: the box with its four lines; OK goes on with everything as it was.
 type_entry 1 12a
 press_button 1
-wait_box
+wait_box_active
 [[ "$(copied)" == "$(box_for 12a)" ]] || fail "error box: $(copied)"
 xdotool key Return
 for _ in $(seq 50); do
@@ -114,7 +120,7 @@ left+=$'\n0\n1'
 # Cancel (the button after OK) ends the program, with exit code 0.
 type_entry 2 2x
 press_button 2
-wait_box
+wait_box_active
 [[ "$(copied)" == "$(box_for 2x)" ]] || fail "error box in the middle column: $(copied)"
 xdotool key Tab space
 expect_exit 0
@@ -123,7 +129,7 @@ expect_exit 0
 start_app
 type_entry 3 ' '
 press_button 3
-wait_box
+wait_box_active
 xdotool key Escape
 expect_exit 0
 

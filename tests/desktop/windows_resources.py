@@ -126,7 +126,11 @@ class PE:
         self.sections = []
         for n in range(sections):
             name, virtual_size, rva, raw_size, raw = struct.unpack_from("<8sIIII", data, optional + optional_size + 40 * n)
-            self.sections.append((name.rstrip(b"\0").decode(), rva, max(virtual_size, raw_size), raw))
+            name = name.rstrip(b"\0").decode()
+            if name.startswith("/"):  # a long name, kept in the string table after the symbols
+                at = self.symbol_table + 18 * self.symbols + int(name[1:])
+                name = data[at:data.index(b"\0", at)].decode()
+            self.sections.append((name, rva, max(virtual_size, raw_size), raw))
 
     def offset(self, rva):
         for _, start, size, raw in self.sections:
@@ -203,9 +207,8 @@ def check_zip(path):
                 continue
             pe = PE(z.read(f"{top}/{name}"))
             check(pe.machine == IMAGE_FILE_MACHINE_AMD64 and pe.magic == PE32_PLUS, f"{name}: not 64-bit")
-            # Debug sections have long names, kept as "/<offset>" into the symbols' strings.
             sections = [section[0] for section in pe.sections]
-            check(pe.symbol_table == 0 and pe.symbols == 0 and not any(s.startswith((".debug", "/")) for s in sections),
+            check(pe.symbols == 0 and not any(s.startswith(".debug") for s in sections),
                   f"{name}: not stripped (symbols {pe.symbols}, sections {sections})")
             if name == "cisla.exe":
                 check(pe.subsystem == IMAGE_SUBSYSTEM_WINDOWS_GUI, f"cisla.exe: subsystem {pe.subsystem}, not GUI")

@@ -20,7 +20,9 @@ done
 dpkg-checkbuilddeps -d "$depends" /dev/null || fail "Depends not met: $depends"
 
 # Debian's own checker: no error and no warning. Informational tags are shown
-# but pass (a Debian package built with the default flags gets the same ones).
+# and pass: today the compiler's version note left in the .comment section by
+# CPack's strip (a few bytes), and no immediate binding (Debian's default build
+# flags do not ask for it either; it would resolve every Qt symbol at start-up).
 tags=$(lintian --fail-on error,warning --display-info --tag-display-limit 0 "$deb" 2>&1) ||
     { echo "$tags"; fail "lintian"; }
 grep -v "running with root privileges" <<<"$tags" || true

@@ -47,7 +47,8 @@ def lines_of(node):
 
 
 def alerts_of(app):
-    return [child for child in app if child.getRoleName() == "alert"]
+    # A window that goes while the list is read shows as None.
+    return [child for child in app if child is not None and child.getRoleName() == "alert"]
 
 
 def press(control, name):

@@ -414,6 +414,9 @@ TErrorBox::TErrorBox(const QString &title, const QString &message, const QString
     grid->addWidget(buttons_, 1, 0, 1, 2);
 
     QPushButton *ok = buttons_->button(QDialogButtonBox::Ok);
+    // O is OK's access key; Cancel has none.
+    ok->setText(QStringLiteral("&OK"));
+    buttons_->button(QDialogButtonBox::Cancel)->setText(QStringLiteral("Cancel"));
     ok->setDefault(true);
     ok->setFocus(Qt::OtherFocusReason);
     connect(buttons_, &QDialogButtonBox::accepted, this, &QDialog::accept);

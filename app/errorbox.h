@@ -12,6 +12,7 @@
 #include <vector>
 
 class QAccessibleInterface;
+class QLabel;
 class QScrollBar;
 class QTextLayout;
 
@@ -101,6 +102,7 @@ public:
     QString Text() const { return text_->Text(); }
     TBoxText *TextView() const { return text_; }
     QPushButton *Button(QDialogButtonBox::StandardButton which) const { return buttons_->button(which); }
+    const QLabel *Icon() const { return icon_; }
 
 protected:
     void showEvent(QShowEvent *event) override;
@@ -109,7 +111,7 @@ protected:
 private:
     void Fit();
 
-    class QLabel *icon_;
+    QLabel *icon_;
     TBoxText *text_;
     QDialogButtonBox *buttons_;
 };

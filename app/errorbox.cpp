@@ -80,6 +80,18 @@ qreal NaturalWidth(const QFont &font, const QString &text, qreal cap)
     return widest;
 }
 
+// Whether `text` holds more than `lines` lines, read no further than needed.
+bool MoreLinesThan(const QString &text, int lines)
+{
+    qsizetype at = -1;
+    for (int breaks = 0; breaks < lines; ++breaks) {
+        at = text.indexOf(u'\n', at + 1);
+        if (at < 0)
+            return false;
+    }
+    return true;
+}
+
 class BoxTextAccessible : public QAccessibleWidget
 {
 public:
@@ -125,7 +137,7 @@ void TBoxText::Fit(int maxWidth, int maxHeight)
         QString lines = closing_;
         lines.replace(u'\n', QChar::LineSeparator);
         closingLayout_ = std::make_unique<QTextLayout>(lines, font());
-        closingLayout_->setTextOption(Wrapping(closing_.isRightToLeft() ? Qt::RightToLeft : Qt::LeftToRight));
+        closingLayout_->setTextOption(Wrapping(layoutDirection()));
         LayOutLines(*closingLayout_, width);
         closingHeight_ = Height(*closingLayout_);
     };
@@ -135,7 +147,7 @@ void TBoxText::Fit(int maxWidth, int maxHeight)
     // A message of more lines than there is room for scrolls, and takes the
     // whole width anyway: only a shorter one is measured.
     int width = maxWidth;
-    if ((message_.count(u'\n') + 1) * lineHeight <= maxHeight) {
+    if (!MoreLinesThan(message_, int(maxHeight / lineHeight))) {
         const qreal natural = std::max(NaturalWidth(font(), message_, maxWidth), NaturalWidth(font(), closing_, maxWidth));
         width = std::clamp(int(std::ceil(natural)), 1, maxWidth);
     }
@@ -198,15 +210,14 @@ bool TBoxText::LayOutNext()
         paragraphEnd_ = int(message_.indexOf(u'\n', next_));
         if (paragraphEnd_ < 0)
             paragraphEnd_ = int(message_.size());
-        // The whole paragraph's direction, which a stretch of it may not show.
-        paragraphDirection_ = QStringView(message_).mid(next_, paragraphEnd_ - next_).isRightToLeft()
-                                  ? Qt::RightToLeft
-                                  : Qt::LeftToRight;
     }
 
     Stretch stretch;
     stretch.start = next_;
-    stretch.direction = paragraphDirection_;
+    // Every paragraph in the box's own direction: a stretch does not see the
+    // start of its paragraph, and finding the first letter that would set a
+    // paragraph's direction can mean reading a megabyte.
+    stretch.direction = layoutDirection();
     stretch.top = stretches_.empty() ? 0 : stretches_.back().top + stretches_.back().height;
     if (next_ == paragraphEnd_) {
         // An empty line.
@@ -217,7 +228,7 @@ bool TBoxText::LayOutNext()
             stretch.textEnd = paragraphEnd_ - next_ <= length ? paragraphEnd_ : next_ + length;
             if (stretch.textEnd < paragraphEnd_ && message_[stretch.textEnd].isLowSurrogate())
                 ++stretch.textEnd; // whole characters
-            const std::unique_ptr<QTextLayout> layout = Layout(stretch);
+            std::unique_ptr<QTextLayout> layout = Layout(stretch);
             const int lines = layout->lineCount();
             if (stretch.textEnd == paragraphEnd_)
                 stretch.lines = lines;
@@ -228,6 +239,8 @@ bool TBoxText::LayOutNext()
             const QTextLine last = layout->lineAt(stretch.lines - 1);
             stretch.end = stretch.start + last.textStart() + last.textLength();
             stretch.height = last.position().y() + last.height();
+            // Kept for painting: the first stretches are painted right away.
+            Keep(int(stretches_.size()), std::move(layout));
             break;
         }
     }
@@ -274,11 +287,16 @@ QTextLayout &TBoxText::Painted(int index)
         painted_.erase(kept);
         painted_.push_back(std::move(entry));
     } else {
-        painted_.emplace_back(index, Layout(stretches_[std::size_t(index)]));
-        if (painted_.size() > PaintedKept)
-            painted_.pop_front();
+        Keep(index, Layout(stretches_[std::size_t(index)]));
     }
     return *painted_.back().second;
+}
+
+void TBoxText::Keep(int index, std::unique_ptr<QTextLayout> layout)
+{
+    painted_.emplace_back(index, std::move(layout));
+    if (painted_.size() > PaintedKept)
+        painted_.pop_front();
 }
 
 void TBoxText::paintEvent(QPaintEvent * /*event*/)

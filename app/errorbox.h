@@ -69,6 +69,7 @@ private:
     void LayOutTo(qreal bottom);
     std::unique_ptr<QTextLayout> Layout(const Stretch &stretch) const;
     QTextLayout &Painted(int index);
+    void Keep(int index, std::unique_ptr<QTextLayout> layout);
     void UpdateRange();
     qreal LineHeight() const;
 
@@ -85,7 +86,6 @@ private:
     std::vector<Stretch> stretches_;
     int next_ = 0;          // where laying out goes on
     int paragraphEnd_ = 0;  // of the paragraph that holds next_
-    Qt::LayoutDirection paragraphDirection_ = Qt::LeftToRight;
     bool complete_ = false;
     int idleTimer_ = 0;
 

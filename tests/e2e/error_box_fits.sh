@@ -6,16 +6,26 @@
 EXE=$1
 source "$(dirname "$0")/lib.sh"
 
+# Puts TEXT on the clipboard and waits until the clipboard gives it back.
+set_clipboard() {
+    printf '%s' "$1" | xclip -selection clipboard -i >/dev/null 2>&1
+    for _ in $(seq 50); do
+        [[ "$(xclip -o -selection clipboard 2>/dev/null || true)" == "$1" ]] && return 0
+        sleep 0.1
+    done
+    fail "the clipboard does not hold the ${#1} characters put on it"
+}
+
 # Replaces the text of column N's entry with TEXT, pasted through the
 # clipboard (typing thousands of characters would take minutes), and checks
 # that the entry holds it.
 paste_entry() {
-    printf '%s' "$2" | xclip -selection clipboard -i >/dev/null 2>&1
+    set_clipboard "$2"
     # shellcheck disable=SC2086
     click_at ${ENTRY[$1]}
     xdotool key --clearmodifiers ctrl+a BackSpace ctrl+v
     sleep 0.3
-    printf 'emptied' | xclip -selection clipboard -i >/dev/null 2>&1
+    set_clipboard emptied
     xdotool key --clearmodifiers ctrl+a ctrl+c
     local copied=
     for _ in $(seq 50); do

@@ -18,12 +18,12 @@
 // it came about (mouse, or Space on a focused button). A failure prints the
 // seed and the event count that replay it.
 #include "app/application.h"
+#include "app/errorbox.h"
 #include "reference.h"
 #include "ui/unit1.h"
 
 #include <QAbstractButton>
 #include <QClipboard>
-#include <QMessageBox>
 #include <QPushButton>
 #include <QTextBlock>
 #include <QTimer>
@@ -169,9 +169,9 @@ private:
     bool eventFilter(QObject *watched, QEvent *event) override
     {
         if (event->type() == QEvent::Show) {
-            if (auto *box = qobject_cast<QMessageBox *>(watched)) {
-                boxes_ << box->text();
-                QTimer::singleShot(0, box, [box] { box->button(QMessageBox::Ok)->click(); });
+            if (auto *box = qobject_cast<TErrorBox *>(watched)) {
+                boxes_ << box->Text();
+                QTimer::singleShot(0, box, [box] { box->Button(QDialogButtonBox::Ok)->click(); });
             }
         }
         return false;

@@ -121,6 +121,23 @@ def main(exe):
         ok.queryAction().doAction(0)
         check(wait_for(lambda: not any(c.getRoleName() == "alert" for c in app), 5), "the alert stayed after OK")
         check(program.poll() is None, "OK ended the program")
+
+        # A long entry, wrapped and scrolled in the box, is still read whole.
+        long_entry = "1234567890" * 500
+        control["Number to write in binary digits"].queryEditableText().setTextContents(long_entry)
+        control["Button1"].queryAction().doAction(0)
+        alert = wait_for(lambda: next((c for c in app if c.getRoleName() == "alert"), None), 5)
+        if check(alert is not None, "no alert for a long entry"):
+            spoken = []
+            pyatspi.findAllDescendants(alert, lambda n: spoken.append((n.getRoleName(), n.name)) and False)
+            text = (f'"{long_entry}" is an invalid integer.\n\nPress OK to ignore and risk data corruption.\n'
+                    "Press Cancel to kill the program.")
+            check(("label", text) in spoken, f"long alert without its whole text: {[n[:80] for _, n in spoken]}")
+            ok = pyatspi.findDescendant(alert, lambda n: (n.getRoleName(), n.name) == ("push button", "OK"))
+            if check(ok is not None, "long alert without OK"):
+                ok.queryAction().doAction(0)
+                check(wait_for(lambda: not any(c.getRoleName() == "alert" for c in app), 5),
+                      "the long alert stayed after OK")
     finally:
         program.terminate()
         program.wait()

@@ -182,6 +182,7 @@ TEST(StrToInt, ReadsOnlyTheView)
     EXPECT_EQ(StrToInt(std::string_view("0x10", 1)), 0);
     EXPECT_EQ(StrToInt(std::string_view("-0x10", 2)), 0);
     EXPECT_EQ(StrToInt(std::string_view("123456789", 8)), 12345678);
+    EXPECT_EQ(StrToInt(std::string_view("12345678", 7)), 1234567);
     EXPECT_EQ(StrToInt(std::string_view("7a", 1)), 7);
     EXPECT_THROW(StrToInt(std::string_view("$10", 1)), EConvertError);
 }

@@ -453,10 +453,13 @@ int main(int argc, char *argv[])
     // The heap is measured at checkpoints, the same ones whatever the number of
     // events so that a run replays exactly, each after the memos and entries
     // are emptied. The toolkit's caches fill during the first few thousand
-    // events, and later in steps of a megabyte or so whenever something new
-    // is drawn (a glyph cache grows its image), then stay. A leak grows at
-    // every checkpoint instead: the check takes the median of the rises from
-    // one checkpoint to the next over the second half of the run, which a few
+    // events. Later the heap can still rise in one-time steps of 1 or 2 MB:
+    // a line edit keeps one undo record per character typed, pasted or
+    // deleted, and emptying its history keeps the list's room, which doubles
+    // whenever more edits than ever come between two checkpoints (a paste of
+    // thousands of characters, then its deletion). A leak grows at every
+    // checkpoint instead: the check takes the median of the rises from one
+    // checkpoint to the next over the second half of the run, which a few
     // one-time steps cannot move and steady growth always does.
     constexpr long checkpointEvery = 1000;
     constexpr long baselineAt = 5000;

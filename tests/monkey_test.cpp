@@ -463,8 +463,8 @@ int main(int argc, char *argv[])
     // one-time steps cannot move and steady growth always does.
     constexpr long checkpointEvery = 1000;
     constexpr long baselineAt = 5000;
-    // Enough rises for a median that one or two steps cannot move.
-    constexpr long kFewestRises = 8;
+    // Enough rises for a median that a few steps cannot move.
+    constexpr long kFewestRises = 10;
     const long judgedFrom = std::max(baselineAt, (events / 2) / checkpointEvery * checkpointEvery);
     const bool heapJudged = (events - judgedFrom) / checkpointEvery >= kFewestRises;
     std::vector<std::size_t> heaps; // from judgedFrom on
@@ -484,8 +484,9 @@ int main(int argc, char *argv[])
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 
     // Steady growth per 1000 events beyond this, with the memos emptied, is a
-    // leak: one lost allocation per click already comes to about 8 KB.
-    constexpr double kSteadyGrowthLimit = 4096;
+    // leak: one lost allocation of a few bytes at every click of one button
+    // comes to about 3 KB (a sound run rises by well under 1 KB).
+    constexpr double kSteadyGrowthLimit = 2048;
     std::vector<double> rises;
     for (std::size_t k = 1; k < heaps.size(); ++k)
         rises.push_back(double(heaps[k]) - double(heaps[k - 1]));

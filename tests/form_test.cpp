@@ -414,6 +414,20 @@ private slots:
         QVERIFY(!secondForm->isVisible());
         // Nothing was appended on the way out.
         QCOMPARE(main->z_dec_do_bin_citaj_zdola_hore->toPlainText(), QStringLiteral("z_dec_do_bin_citaj_zdola_hore"));
+
+        // On the way out, a further error is not reported.
+        bool again = false;
+        QTimer watch; // goes with this test, should no box come
+        watch.setSingleShot(true);
+        connect(&watch, &QTimer::timeout, [&again] {
+            if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget())) {
+                again = true;
+                box->button(QMessageBox::Ok)->click();
+            }
+        });
+        watch.start(0);
+        main->Button1->click();
+        QVERIFY(!again);
     }
 
     // Closing the main form ends the program; closing another form does not.

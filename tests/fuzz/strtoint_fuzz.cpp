@@ -95,10 +95,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         Mismatch(text, Describe(got, message), Describe(expected, expectedMessage));
 
     if (got) {
-        char expectedText[16];
-        const char *end = std::to_chars(expectedText, std::end(expectedText), *got).ptr;
-        if (const std::string text = IntToStr(*got); text != std::string_view(expectedText, end - expectedText))
-            Mismatch(text, "IntToStr wrote \"" + text + "\"", "\"" + std::string(expectedText, end) + "\"");
+        char buffer[16];
+        const std::string_view standard(buffer, std::size_t(std::to_chars(buffer, std::end(buffer), *got).ptr - buffer));
+        if (const std::string written = IntToStr(*got); written != standard)
+            Mismatch(text, "IntToStr wrote \"" + written + "\"", "\"" + std::string(standard) + "\"");
     }
     if (got && StrToInt(IntToStr(*got)) != *got)
         Mismatch(text, "round trip of " + std::to_string(*got) + " failed", "none");

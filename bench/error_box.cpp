@@ -98,5 +98,5 @@ int main(int argc, char **argv)
     bench::PrintRow("Error box shown, entry of 1,000,000 characters", ms("BoxShown/1000000"), ms("BoxShown/10"),
                     "ms", 2);
     form.reset();
-    return 0;
+    return bench::ExitCode();
 }

@@ -239,6 +239,7 @@ private slots:
         QTest::addColumn<QString>("after");
         QTest::newRow("under the initial line") << "name" << "name\n7\n";
         QTest::newRow("under an unfinished typed line") << "name\nabc" << "name\nabc\n7\n";
+        QTest::newRow("under a one-character typed line") << "name\nx" << "name\nx\n7\n";
         QTest::newRow("after a line break") << "name\n" << "name\n7\n";
         QTest::newRow("typed empty lines stay") << "name\n\n\n" << "name\n\n\n7\n";
         QTest::newRow("emptied memo") << "" << "7\n";
@@ -257,6 +258,31 @@ private slots:
         QVERIFY(!memo->textCursor().hasSelection());
         // A program's append is not undoable.
         QVERIFY(!memo->document()->isUndoAvailable());
+    }
+
+    // What the user sees, not only what the document holds: once the memo is
+    // full, every click leaves its last line in view, and its scroll range
+    // follows the text.
+    void lastLineStaysInView()
+    {
+        TMemo *memo = Memo(1);
+        const auto lastLineShown = [memo] {
+            QTextCursor end(memo->document());
+            end.movePosition(QTextCursor::End);
+            const QRect caret = memo->cursorRect(end);
+            const QScrollBar *bar = memo->verticalScrollBar();
+            return memo->viewport()->rect().contains(caret) && bar->maximum() > 0 && bar->value() == bar->maximum();
+        };
+        for (int click = 1; click <= 5; ++click) {
+            // 32 lines a click: the memo is full from the first one on.
+            QCOMPARE(Click(1, "-2147483648").size(), 32);
+            QTRY_VERIFY2_WITH_TIMEOUT(lastLineShown(), qPrintable(QStringLiteral("after click %1").arg(click)), 2000);
+        }
+        // After typing at the top, the next click still brings its lines into view.
+        memo->moveCursor(QTextCursor::Start);
+        QTRY_VERIFY(memo->verticalScrollBar()->value() == 0);
+        QCOMPARE(Click(1, "1").size(), 1);
+        QTRY_VERIFY_WITH_TIMEOUT(lastLineShown(), 2000);
     }
 
     void typingStaysUndoable()
@@ -456,12 +482,26 @@ private slots:
         QTest::newRow("Escape") << "Escape";
         QTest::newRow("closing the box") << "close";
     }
+    // On forms the application made, as the program makes its own: the box
+    // belongs to the main form, and Cancel hides every form.
     void cancelEndsTheProgram()
     {
         QFETCH(QString, answer);
-        QTimer::singleShot(0, [answer] {
+        ApplicationForms();
+        TForm1 *main = Unit1::Form1;
+        QCOMPARE(Application->MainForm(), main);
+        secondForm->show();
+        main->show();
+        main->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(main));
+
+        bool shown = false;
+        QWidget *owner = nullptr;
+        QTimer::singleShot(0, [answer, &shown, &owner] {
             auto *box = qobject_cast<TErrorBox *>(QApplication::activeModalWidget());
             QVERIFY(box);
+            shown = true;
+            owner = box->parentWidget();
             if (answer == "Cancel")
                 QTest::mouseClick(box->Button(QDialogButtonBox::Cancel), Qt::LeftButton);
             else if (answer == "Escape")
@@ -469,9 +509,58 @@ private slots:
             else
                 box->close();
         });
-        QVERIFY(Click(1, "x").isEmpty());
+        main->Edit1->setText("x");
+        QTest::mouseClick(main->Button1, Qt::LeftButton);
+        QVERIFY(shown);
+        QCOMPARE(owner, main);
         QVERIFY(Application->Terminated());
-        QVERIFY(!form->isVisible() || Application->MainForm() != form.get());
+        QVERIFY(!main->isVisible());
+        QVERIFY(!secondForm->isVisible());
+        // Nothing was appended on the way out.
+        QCOMPARE(main->z_dec_do_bin_citaj_zdola_hore->toPlainText(), QStringLiteral("z_dec_do_bin_citaj_zdola_hore"));
+
+        // On the way out, a further error is not reported.
+        bool again = false;
+        QTimer watch; // goes with this test, should no box come
+        watch.setSingleShot(true);
+        connect(&watch, &QTimer::timeout, [&again] {
+            if (auto *box = qobject_cast<TErrorBox *>(QApplication::activeModalWidget())) {
+                again = true;
+                QTest::mouseClick(box->Button(QDialogButtonBox::Ok), Qt::LeftButton);
+            }
+        });
+        watch.start(0);
+        main->Button1->click();
+        QVERIFY(!again);
+    }
+
+    // Closing the main form ends the program; closing another form does not.
+    void closingTheMainFormEndsTheProgram()
+    {
+        ApplicationForms();
+        secondForm->show();
+        QVERIFY(QTest::qWaitForWindowExposed(secondForm));
+        secondForm->close();
+        QVERIFY(!Application->Terminated());
+        form->close();
+        QVERIFY(!Application->Terminated());
+
+        Unit1::Form1->show();
+        QVERIFY(QTest::qWaitForWindowExposed(Unit1::Form1));
+        QVERIFY(Unit1::Form1->close());
+        QVERIFY(Application->Terminated());
+    }
+
+private:
+    // Made once through CreateForm, after the tests of a form of their own:
+    // the first becomes the main form for the rest of the run.
+    static inline TForm1 *secondForm = nullptr;
+    static void ApplicationForms()
+    {
+        if (!Unit1::Form1) {
+            Application->CreateForm(Unit1::Form1);
+            Application->CreateForm(secondForm);
+        }
     }
 };
 

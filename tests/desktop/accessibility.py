@@ -62,10 +62,21 @@ def focusable_without_name(node):
     return missing
 
 
-def run_until(seconds, action):
-    """Runs the bus's event loop for a while, doing `action` at its start."""
+def run_until(done, action, seconds=10):
+    """Runs the bus's event loop, doing `action` at its start, until `done()`
+    holds after an event, or for at most `seconds`."""
+    def stop():
+        pyatspi.Registry.stop()
+        return False
+
+    def check():
+        if done():
+            stop()
+        return True
+
     GLib.timeout_add(100, lambda: action() and False)
-    GLib.timeout_add(int(seconds * 1000), lambda: pyatspi.Registry.stop() and False)
+    GLib.timeout_add(100, check)
+    GLib.timeout_add(int(seconds * 1000), stop)
     pyatspi.Registry.start()
 
 
@@ -97,14 +108,17 @@ def main(exe):
         def heard(event):
             events.append((event.type, event.source.getRoleName(), event.source.name))
 
+        title = os.path.basename(exe)
+        announced = ("window:activate", "alert", title)
+        focused = ("object:state-changed:focused", "push button", "OK")
         pyatspi.Registry.registerEventListener(heard, "window:activate", "object:state-changed:focused")
-        run_until(2, lambda: control["Button1"].queryAction().doAction(0))
+        run_until(lambda: announced in events and focused in events,
+                  lambda: control["Button1"].queryAction().doAction(0))
         pyatspi.Registry.deregisterEventListener(heard, "window:activate", "object:state-changed:focused")
 
-        title = os.path.basename(exe)
-        check(("window:activate", "alert", title) in events, f"no alert was announced: {events}")
-        check(("object:state-changed:focused", "push button", "OK") in events, f"OK did not take the focus: {events}")
-        alerts = [child for child in app if child.getRoleName() == "alert"]
+        check(announced in events, f"no alert was announced: {events}")
+        check(focused in events, f"OK did not take the focus: {events}")
+        alerts = wait_for(lambda: [child for child in app if child.getRoleName() == "alert"]) or []
         if not check(len(alerts) == 1, f"{len(alerts)} alerts"):
             return
         alert = alerts[0]

@@ -1,10 +1,10 @@
 #include "application.h"
 
+#include "errorbox.h"
 #include "title.h"
 
 #include <QAccessibleWidget>
 #include <QIcon>
-#include <QMessageBox>
 #include <QPointer>
 #include <QWidget>
 
@@ -51,6 +51,7 @@ TApplication::TApplication(int &argc, char **argv)
     ::Application = this;
 #if QT_CONFIG(accessibility)
     QAccessible::installFactory(FormAccessible);
+    QAccessible::installFactory(ErrorBoxAccessible);
 #endif
 }
 
@@ -133,18 +134,14 @@ void TApplication::ShowException(const std::exception &E)
     if (!message.isEmpty() && !message.endsWith(u'.'))
         message += u'.';
 
-    // Built by concatenation, never by substitution, so that whatever the
-    // user typed (a "%1", say) reaches the box as it was typed.
-    const QString text = message + QStringLiteral("\n\nPress OK to ignore and risk data corruption.\n"
-                                                  "Press Cancel to kill the program.");
-
-    QMessageBox box(QMessageBox::Critical, Title(), text, QMessageBox::Ok | QMessageBox::Cancel, mainForm_);
-    // Plain text: an entry such as "<b>1</b>" must not be shown as markup.
-    box.setTextFormat(Qt::PlainText);
-    box.setDefaultButton(QMessageBox::Ok);
-    box.setEscapeButton(QMessageBox::Cancel);
+    // Kept apart from the message, never substituted into it, so that whatever
+    // the user typed (a "%1", markup) reaches the box as it was typed. The box
+    // shows message, an empty line and these lines.
+    const QString closing = QStringLiteral("Press OK to ignore and risk data corruption.\n"
+                                           "Press Cancel to kill the program.");
+    TErrorBox box(Title(), message, closing, mainForm_);
     const QPointer<QWidget> focus = QApplication::focusWidget();
-    if (box.exec() == QMessageBox::Ok) {
+    if (box.exec() == QDialog::Accepted) {
         // Back to the control that had the keyboard.
         if (focus) {
             focus->activateWindow();

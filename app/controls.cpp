@@ -4,6 +4,7 @@
 
 #include <QAbstractButton>
 #include <QCloseEvent>
+#include <QKeyEvent>
 #include <QAbstractTextDocumentLayout>
 #include <QMetaMethod>
 #include <QSignalBlocker>
@@ -124,4 +125,22 @@ void TStrings::Append(std::string_view S)
             },
             Qt::QueuedConnection);
     }
+}
+
+void TMemo::keyPressEvent(QKeyEvent *event)
+{
+    // Enter with Shift or Ctrl (on either Enter key) breaks the line as Enter
+    // alone does. Left to the toolkit, Shift+Enter would put a soft line
+    // separator in the line instead, and Append would take the line for one
+    // the user has not finished.
+    const Qt::KeyboardModifiers held = event->modifiers() & ~Qt::KeypadModifier;
+    const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    if (enter && held != Qt::NoModifier && !(held & ~(Qt::ShiftModifier | Qt::ControlModifier))) {
+        QKeyEvent plain(event->type(), event->key(), event->modifiers() & Qt::KeypadModifier, QStringLiteral("\r"),
+                        event->isAutoRepeat(), event->count());
+        QPlainTextEdit::keyPressEvent(&plain);
+        event->setAccepted(plain.isAccepted());
+        return;
+    }
+    QPlainTextEdit::keyPressEvent(event);
 }

@@ -61,6 +61,9 @@ public:
     explicit TMemo(QWidget *parent = nullptr) : QPlainTextEdit(parent), lines_(*this) {}
     TStrings *const Lines = &lines_;
 
+protected:
+    void keyPressEvent(QKeyEvent *event) override;
+
 private:
     TStrings lines_;
 };

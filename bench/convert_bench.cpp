@@ -219,5 +219,5 @@ int main(int argc, char **argv)
     row("StrToInt, decimal, per text", "StrToIntDecimal", "FromCharsDecimal", 1.1);
     row("StrToInt, hexadecimal with $ or 0x, per text", "StrToIntHex", "FromCharsHex16", 1.1);
     row("IntToStr, per value", "IntToStrDecimal", "ToCharsDecimal", 1.0);
-    return 0;
+    return bench::ExitCode();
 }

@@ -125,5 +125,5 @@ int main(int argc, char **argv)
     bench::PrintRow("Click, 32 lines, on a memo of 1,000,000 lines", us("WorstClick/1000000"), us("WorstClick/1"),
                     "us", 1.5);
     form.reset();
-    return 0;
+    return bench::ExitCode();
 }

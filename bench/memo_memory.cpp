@@ -13,6 +13,7 @@
 #include <QTextCursor>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -78,16 +79,21 @@ int Bare(int argc, char **argv)
     return 0;
 }
 
-// Runs this program with `mode` and reads back the figure it prints.
+// Runs this program with `mode` and reads back the figure it prints; NaN
+// when it printed none or did not end well.
 double Measure(const char *self, const char *mode)
 {
     const std::string command = std::string("'") + self + "' " + mode;
     FILE *child = popen(command.c_str(), "r");
+    if (!child)
+        return std::nan("");
     double kib = 0;
-    if (!child || std::fscanf(child, "%lf", &kib) != 1)
-        kib = 0;
-    if (child)
-        pclose(child);
+    const bool read = std::fscanf(child, "%lf", &kib) == 1;
+    const int status = pclose(child);
+    if (!read || status == -1 || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+        std::fprintf(stderr, "%s: %s\n", command.c_str(), read ? "failed" : "printed no figure");
+        return std::nan("");
+    }
     return kib;
 }
 
@@ -110,10 +116,13 @@ int main(int argc, char **argv)
         program.push_back(Measure(argv[0], "program"));
         bare.push_back(Measure(argv[0], "bare"));
     }
+    // A run that failed leaves the figure unmeasured.
     const auto median = [](std::vector<double> v) {
+        if (std::any_of(v.begin(), v.end(), [](double x) { return std::isnan(x); }))
+            return std::nan("");
         std::sort(v.begin(), v.end());
         return v[v.size() / 2];
     };
     bench::PrintRow("Resident memory after 1,000,000 lines", median(program) / 1024, median(bare) / 1024, "MiB", 1.1);
-    return 0;
+    return bench::ExitCode();
 }

@@ -1,16 +1,18 @@
 // Start-up of a program against a reference program, on the X display in
 // $DISPLAY (with no window manager, as on a bare Xvfb):
-//   startup RUNS PROGRAM REFERENCE
+//   startup RUNS PROGRAM REFERENCE [CONTEXT]
 // Each run starts the program and times it from exec to the moment its first
 // top-level window is mapped; it then lets it paint for a moment and ends it,
-// and takes its peak resident memory from the kernel. Runs of the two
-// alternate; the table shows medians.
+// and takes its peak resident memory from the kernel. Runs of the programs
+// alternate; the table shows medians, against the reference with its goal and
+// against the context program, if given, for information.
 #include "table.h"
 
 #include <X11/Xlib.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <cmath>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
@@ -87,11 +89,12 @@ double Median(std::vector<double> values)
 
 int main(int argc, char **argv)
 {
-    if (argc != 4) {
-        std::fprintf(stderr, "usage: %s RUNS PROGRAM REFERENCE\n", argv[0]);
+    if (argc < 4) {
+        std::fprintf(stderr, "usage: %s RUNS PROGRAM REFERENCE [CONTEXT]\n", argv[0]);
         return 2;
     }
     const int runs = std::max(1, std::atoi(argv[1]));
+    const int programs = argc - 2;
     Display *display = XOpenDisplay(nullptr);
     if (!display) {
         std::fprintf(stderr, "no X display\n");
@@ -99,9 +102,9 @@ int main(int argc, char **argv)
     }
     XSelectInput(display, DefaultRootWindow(display), SubstructureNotifyMask);
 
-    std::vector<double> time[2], peak[2];
+    std::vector<std::vector<double>> time(programs), peak(programs);
     for (int run = 0; run < runs; ++run) {
-        for (int side = 0; side < 2; ++side) {
+        for (int side = 0; side < programs; ++side) {
             const Run result = Start(display, argv[2 + side]);
             time[side].push_back(result.milliseconds);
             peak[side].push_back(result.peakMiB);
@@ -110,5 +113,10 @@ int main(int argc, char **argv)
     XCloseDisplay(display);
     bench::PrintRow("Start-up, exec to window mapped", Median(time[0]), Median(time[1]), "ms", 1.1);
     bench::PrintRow("Start-up, peak resident memory", Median(peak[0]), Median(peak[1]), "MiB", 1.1);
-    return 0;
+    if (programs > 2) {
+        const double context = std::nan("");
+        bench::PrintRow("Start-up time against a bare window", Median(time[0]), Median(time[2]), "ms", context);
+        bench::PrintRow("Start-up memory against a bare window", Median(peak[0]), Median(peak[2]), "MiB", context);
+    }
+    return bench::ExitCode();
 }

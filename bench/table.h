@@ -1,26 +1,63 @@
 // Rows of the benchmark table that scripts/bench prints: a figure, the
 // reference it is held against (measured in the same run), their ratio, the
-// goal for that ratio and whether it is met. Every row starts with "| " so that
-// the script can pick the rows out of the benchmarks' own output.
+// goal for that ratio and whether it is met, or "missing" where a figure was
+// not measured. Every row starts with "| " so that the script can pick the rows
+// out of the benchmarks' own output.
 #pragma once
 
 #include <benchmark/benchmark.h>
 
-#include <cstdio>
 #include <algorithm>
+#include <cmath>
+#include <cstdio>
 #include <map>
 #include <string>
 #include <vector>
 
 namespace bench {
 
+// Set once a row could not be measured; the benchmark then ends with a
+// failure (see ExitCode).
+inline bool &AnyMissing()
+{
+    static bool missing = false;
+    return missing;
+}
+
+// A figure that was never measured: the benchmark was not run (filtered out,
+// renamed) or its program failed.
+inline bool Measured(double figure) { return std::isfinite(figure) && figure > 0; }
+
+// A row of the table. A figure or reference that was not measured makes the
+// row say "missing" instead of a ratio, and the program fail. A goal of NaN
+// marks a row shown for context, with no goal.
 inline void PrintRow(const std::string &figure, double value, double reference, const char *unit, double goal)
 {
+    if (!Measured(value) || !Measured(reference)) {
+        AnyMissing() = true;
+        const auto shown = [unit](double v) {
+            char text[32];
+            std::snprintf(text, sizeof text, "%10.4g %-3s", v, unit);
+            return Measured(v) ? std::string(text) : std::string("missing");
+        };
+        std::printf("| %-46s | %14s | %14s | %5s | %7s | %-3s |\n", figure.c_str(), shown(value).c_str(),
+                    shown(reference).c_str(), "-", "-", "NO");
+        std::fflush(stdout);
+        return;
+    }
     const double ratio = value / reference;
-    std::printf("| %-46s | %10.4g %-3s | %10.4g %-3s | %5.2f | <= %.2f | %-3s |\n", figure.c_str(), value, unit,
-                reference, unit, ratio, goal, ratio <= goal ? "yes" : "NO");
+    if (std::isnan(goal)) {
+        std::printf("| %-46s | %10.4g %-3s | %10.4g %-3s | %5.2f | %7s | %-3s |\n", figure.c_str(), value, unit,
+                    reference, unit, ratio, "-", "-");
+    } else {
+        std::printf("| %-46s | %10.4g %-3s | %10.4g %-3s | %5.2f | <= %.2f | %-3s |\n", figure.c_str(), value, unit,
+                    reference, unit, ratio, goal, ratio <= goal ? "yes" : "NO");
+    }
     std::fflush(stdout);
 }
+
+// What main returns: a failure when any row went unmeasured.
+inline int ExitCode() { return AnyMissing() ? 1 : 0; }
 
 // Console output as usual, and one statistic of each benchmark's repetitions
 // ("median" by default) kept for the table. Times are in nanoseconds per
@@ -49,11 +86,12 @@ public:
         ConsoleReporter::ReportRuns(runs);
     }
 
-    // Nanoseconds per iteration of the benchmark of that name.
+    // Nanoseconds per iteration of the benchmark of that name; NaN when it
+    // did not run.
     double Ns(const std::string &name) const
     {
         const auto found = figures.find(name);
-        return found == figures.end() ? 0.0 : found->second;
+        return found == figures.end() ? std::nan("") : found->second;
     }
 
 private:

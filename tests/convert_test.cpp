@@ -4,9 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <cctype>
+#include <charconv>
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <vector>
 
 namespace {
 
@@ -124,12 +127,65 @@ const Row kRows[] = {
     {"300 characters quoted whole", std::string(300, 'a'), std::nullopt},
 };
 
-INSTANTIATE_TEST_SUITE_P(Entries, StrToIntTest, testing::ValuesIn(kRows), [](const auto &info) {
-    std::string name;
-    for (const char *c = info.param.name; *c; ++c)
-        name += std::isalnum(static_cast<unsigned char>(*c)) ? *c : '_';
-    return name;
-});
+std::string RowName(const char *name)
+{
+    std::string text;
+    for (const char *c = name; *c; ++c)
+        text += std::isalnum(static_cast<unsigned char>(*c)) ? *c : '_';
+    return text;
+}
+
+INSTANTIATE_TEST_SUITE_P(Entries, StrToIntTest, testing::ValuesIn(kRows),
+                         [](const auto &info) { return RowName(info.param.name); });
+
+// Long decimal texts are read eight bytes at a time. A character just below or
+// above the digits ("/" and ":" to "?"), or a byte with the high bit set, at
+// any place of such a chunk must refuse the text; a NUL there ends it.
+std::vector<Row> StrayCharacterRows()
+{
+    static const struct
+    {
+        char c;
+        const char *name;
+    } strays[] = {{'/', "slash"},      {':', "colon"},   {';', "semicolon"}, {'<', "less"},
+                  {'=', "equals"},     {'>', "greater"}, {'?', "question"},  {'\x80', "byte 80"},
+                  {'\xb5', "byte B5"}, {'\xff', "byte FF"}};
+    static std::vector<std::string> names;
+    std::vector<Row> rows;
+    for (const std::string_view digits : {"12345678", "-12345678", "123456789012"}) {
+        const std::size_t first = digits.front() == '-' ? 1 : 0;
+        for (std::size_t place = first; place < first + 8; ++place) {
+            for (const auto &stray : strays) {
+                std::string text(digits);
+                text[place] = stray.c;
+                names.push_back(std::string(stray.name) + " at " + std::to_string(place) + " of " + std::string(digits));
+                rows.push_back({nullptr, text, std::nullopt});
+            }
+            std::string text(digits);
+            text[place] = '\0';
+            names.push_back("NUL at " + std::to_string(place) + " of " + std::string(digits));
+            rows.push_back({nullptr, text, Reference::StrToInt(text)});
+        }
+    }
+    // Named once the names have stopped moving.
+    for (std::size_t k = 0; k < rows.size(); ++k)
+        rows[k].name = names[k].c_str();
+    return rows;
+}
+
+INSTANTIATE_TEST_SUITE_P(EightAtOnce, StrToIntTest, testing::ValuesIn(StrayCharacterRows()),
+                         [](const auto &info) { return RowName(info.param.name); });
+
+// The text ends where the view ends, whatever the bytes after it.
+TEST(StrToInt, ReadsOnlyTheView)
+{
+    EXPECT_EQ(StrToInt(std::string_view("0x10", 1)), 0);
+    EXPECT_EQ(StrToInt(std::string_view("-0x10", 2)), 0);
+    EXPECT_EQ(StrToInt(std::string_view("123456789", 8)), 12345678);
+    EXPECT_EQ(StrToInt(std::string_view("12345678", 7)), 1234567);
+    EXPECT_EQ(StrToInt(std::string_view("7a", 1)), 7);
+    EXPECT_THROW(StrToInt(std::string_view("$10", 1)), EConvertError);
+}
 
 TEST(IntToStr, PlainDecimal)
 {
@@ -138,6 +194,21 @@ TEST(IntToStr, PlainDecimal)
     EXPECT_EQ(IntToStr(7), "7");
     EXPECT_EQ(IntToStr(2147483647), "2147483647");
     EXPECT_EQ(IntToStr(INT32_MIN), "-2147483648");
+}
+
+// Against std::to_chars, at both sides of every change in the number of digits.
+TEST(IntToStr, DigitCountEdges)
+{
+    std::vector<std::int64_t> values{0, INT32_MAX, INT32_MIN, INT32_MIN + 1};
+    for (std::int64_t power = 10; power <= 1000000000; power *= 10) {
+        for (const std::int64_t v : {power - 1, power, power + 1})
+            values.insert(values.end(), {v, -v});
+    }
+    for (const std::int64_t v : values) {
+        char expected[16];
+        char *end = std::to_chars(expected, std::end(expected), v).ptr;
+        EXPECT_EQ(IntToStr(static_cast<std::int32_t>(v)), std::string(expected, end)) << v;
+    }
 }
 
 TEST(IntToStr, RoundTripsThroughStrToInt)

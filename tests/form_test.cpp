@@ -1,13 +1,16 @@
 // The main window on the offscreen platform: layout, keyboard, the append rule,
 // the three exercises and the error box.
 #include "app/application.h"
+#include "app/errorbox.h"
 #include "ui/unit1.h"
 
 #include <QAbstractButton>
-#include <QMessageBox>
+#include <QLabel>
 #include <QPointer>
 #include <QPushButton>
+#include <QScreen>
 #include <QScrollBar>
+#include <QStyle>
 #include <QTimer>
 #include <QtTest>
 
@@ -19,17 +22,24 @@ using Unit1::TForm1;
 
 namespace {
 
-// Answers the next modal box with `button` once it is up, after letting
-// `inspect` look at it.
-void AnswerNextBox(QMessageBox::StandardButton button, std::function<void(QMessageBox *)> inspect = {})
+// Answers the next error box with a click on `button` once it is up, after
+// letting `inspect` look at it.
+void AnswerNextBox(QDialogButtonBox::StandardButton button, std::function<void(TErrorBox *)> inspect = {})
 {
     QTimer::singleShot(0, [button, inspect] {
-        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+        auto *box = qobject_cast<TErrorBox *>(QApplication::activeModalWidget());
         QVERIFY2(box, "no modal box");
         if (inspect)
             inspect(box);
-        box->button(button)->click();
+        QTest::mouseClick(box->Button(button), Qt::LeftButton);
     });
+}
+
+QString BoxText(const QString &entry)
+{
+    return '"' + entry + "\" is an invalid integer.\n\n"
+                         "Press OK to ignore and risk data corruption.\n"
+                         "Press Cancel to kill the program.";
 }
 
 } // namespace
@@ -190,12 +200,46 @@ private slots:
         QCOMPARE(memo->toPlainText(), QStringLiteral("z_bin_do_dec\nab"));
     }
 
+    // Enter with Shift or Ctrl breaks the line as Enter does, so that the next
+    // appended value stands right under the typed line.
+    void memoEnterWithModifiers_data()
+    {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<Qt::KeyboardModifiers>("modifiers");
+        QTest::newRow("Enter") << int(Qt::Key_Return) << Qt::KeyboardModifiers();
+        QTest::newRow("Shift+Enter") << int(Qt::Key_Return) << Qt::KeyboardModifiers(Qt::ShiftModifier);
+        QTest::newRow("Ctrl+Enter") << int(Qt::Key_Return) << Qt::KeyboardModifiers(Qt::ControlModifier);
+        QTest::newRow("Ctrl+Shift+Enter") << int(Qt::Key_Return)
+                                          << Qt::KeyboardModifiers(Qt::ControlModifier | Qt::ShiftModifier);
+        QTest::newRow("Shift+keypad Enter") << int(Qt::Key_Enter)
+                                            << Qt::KeyboardModifiers(Qt::ShiftModifier | Qt::KeypadModifier);
+        QTest::newRow("Ctrl+keypad Enter") << int(Qt::Key_Enter)
+                                           << Qt::KeyboardModifiers(Qt::ControlModifier | Qt::KeypadModifier);
+    }
+    void memoEnterWithModifiers()
+    {
+        QFETCH(int, key);
+        QFETCH(Qt::KeyboardModifiers, modifiers);
+        TMemo *memo = form->z_bin_do_dec;
+        memo->setFocus();
+        memo->moveCursor(QTextCursor::End);
+        QTest::keyClick(memo, Qt::Key_Return);
+        QTest::keyClicks(memo, "ab");
+        QTest::keyClick(memo, Qt::Key(key), modifiers);
+        QCOMPARE(memo->document()->blockCount(), 3);
+        form->Edit3->setText("1011");
+        QTest::mouseClick(form->Button2, Qt::LeftButton);
+        QCOMPARE(memo->toPlainText(), QStringLiteral("z_bin_do_dec\nab\n1011 cislo_2\n11 visledok\n"));
+        QVERIFY(!memo->document()->toRawText().contains(QChar::LineSeparator));
+    }
+
     void append_data()
     {
         QTest::addColumn<QString>("before");
         QTest::addColumn<QString>("after");
         QTest::newRow("under the initial line") << "name" << "name\n7\n";
         QTest::newRow("under an unfinished typed line") << "name\nabc" << "name\nabc\n7\n";
+        QTest::newRow("under a one-character typed line") << "name\nx" << "name\nx\n7\n";
         QTest::newRow("after a line break") << "name\n" << "name\n7\n";
         QTest::newRow("typed empty lines stay") << "name\n\n\n" << "name\n\n\n7\n";
         QTest::newRow("emptied memo") << "" << "7\n";
@@ -214,6 +258,31 @@ private slots:
         QVERIFY(!memo->textCursor().hasSelection());
         // A program's append is not undoable.
         QVERIFY(!memo->document()->isUndoAvailable());
+    }
+
+    // What the user sees, not only what the document holds: once the memo is
+    // full, every click leaves its last line in view, and its scroll range
+    // follows the text.
+    void lastLineStaysInView()
+    {
+        TMemo *memo = Memo(1);
+        const auto lastLineShown = [memo] {
+            QTextCursor end(memo->document());
+            end.movePosition(QTextCursor::End);
+            const QRect caret = memo->cursorRect(end);
+            const QScrollBar *bar = memo->verticalScrollBar();
+            return memo->viewport()->rect().contains(caret) && bar->maximum() > 0 && bar->value() == bar->maximum();
+        };
+        for (int click = 1; click <= 5; ++click) {
+            // 32 lines a click: the memo is full from the first one on.
+            QCOMPARE(Click(1, "-2147483648").size(), 32);
+            QTRY_VERIFY2_WITH_TIMEOUT(lastLineShown(), qPrintable(QStringLiteral("after click %1").arg(click)), 2000);
+        }
+        // After typing at the top, the next click still brings its lines into view.
+        memo->moveCursor(QTextCursor::Start);
+        QTRY_VERIFY(memo->verticalScrollBar()->value() == 0);
+        QCOMPARE(Click(1, "1").size(), 1);
+        QTRY_VERIFY_WITH_TIMEOUT(lastLineShown(), 2000);
     }
 
     void typingStaysUndoable()
@@ -311,18 +380,19 @@ private slots:
         const QString memoBefore = Memo(column)->toPlainText();
 
         bool shown = false;
-        AnswerNextBox(QMessageBox::Ok, [&](QMessageBox *box) {
+        AnswerNextBox(QDialogButtonBox::Ok, [&](TErrorBox *box) {
             shown = true;
             // The executable's name, not the window's caption.
             QCOMPARE(box->windowTitle(), QStringLiteral("form_test"));
-            QCOMPARE(box->icon(), QMessageBox::Critical);
-            QCOMPARE(box->textFormat(), Qt::PlainText);
-            QCOMPARE(box->text(), '"' + entry + "\" is an invalid integer.\n\n"
-                                                "Press OK to ignore and risk data corruption.\n"
-                                                "Press Cancel to kill the program.");
-            QCOMPARE(box->standardButtons(), QMessageBox::Ok | QMessageBox::Cancel);
-            QCOMPARE(box->defaultButton(), box->button(QMessageBox::Ok));
-            QCOMPARE(box->escapeButton(), box->button(QMessageBox::Cancel));
+            const int iconSize = box->style()->pixelMetric(QStyle::PM_MessageBoxIconSize);
+            QCOMPARE(box->Icon()->pixmap().toImage(),
+                     box->style()->standardIcon(QStyle::SP_MessageBoxCritical).pixmap(iconSize).toImage());
+            QCOMPARE(box->Text(), BoxText(entry));
+            QCOMPARE(box->findChildren<QPushButton *>().size(), 2);
+            QCOMPARE(box->Button(QDialogButtonBox::Ok)->text(), QStringLiteral("&OK"));
+            QVERIFY(box->Button(QDialogButtonBox::Cancel));
+            QVERIFY(box->Button(QDialogButtonBox::Ok)->isDefault());
+            QCOMPARE(box->focusWidget(), box->Button(QDialogButtonBox::Ok));
             QVERIFY(box->isModal());
         });
         QVERIFY(Click(column, entry).isEmpty());
@@ -345,6 +415,66 @@ private slots:
         QVERIFY(!Click(column, "2").isEmpty());
     }
 
+    // A message that does not fit: the box stays on the screen, the message
+    // wraps within the box and scrolls when too tall, every character is there,
+    // and both buttons can be pressed.
+    void errorBoxFitsTheScreen_data()
+    {
+        QTest::addColumn<QString>("entry");
+        QTest::addColumn<bool>("scrolls");
+        QTest::addColumn<QDialogButtonBox::StandardButton>("answer");
+        QTest::newRow("too wide, no blank") << QString(300, u'7') << false << QDialogButtonBox::Ok;
+        QTest::newRow("too wide, words") << QStringLiteral("12 ").repeated(100) << false << QDialogButtonBox::Ok;
+        QTest::newRow("too tall, no blank") << QString(100000, u'7') << true << QDialogButtonBox::Ok;
+        QTest::newRow("too tall, answered Cancel") << QString(100000, u'7') << true << QDialogButtonBox::Cancel;
+        QTest::newRow("too tall, line breaks") << QStringLiteral("1\n").repeated(2000) << true << QDialogButtonBox::Ok;
+    }
+    void errorBoxFitsTheScreen()
+    {
+        QFETCH(QString, entry);
+        QFETCH(bool, scrolls);
+        QFETCH(QDialogButtonBox::StandardButton, answer);
+        bool shown = false;
+        AnswerNextBox(answer, [&](TErrorBox *box) {
+            shown = true;
+            const QRect screen = box->screen()->availableGeometry();
+            QVERIFY2(screen.contains(box->frameGeometry()), "box off the screen");
+            QCOMPARE(box->Text(), BoxText(entry));
+
+            TBoxText *text = box->TextView();
+            QCOMPARE(text->Scrolls(), scrolls);
+            const QRect area(text->mapTo(box, text->MessageArea().topLeft()), text->MessageArea().size());
+            QVERIFY(box->rect().contains(area));
+            const auto lines = text->MessageLines();
+            QStringList shownLines;
+            for (const auto &[line, width] : lines) {
+                QVERIFY2(width <= area.width(), qPrintable(QString("line of %1 px in %2").arg(width).arg(area.width())));
+                shownLines << line;
+            }
+            // Every character, each on a line that fits.
+            const QString message = '"' + entry + "\" is an invalid integer.";
+            QCOMPARE(shownLines.join(QString()), QString(message).remove(u'\n'));
+            QVERIFY(shownLines.size() > 1);
+            if (scrolls) {
+                // The scroll range reaches the last line.
+                QScrollBar *bar = text->ScrollBar();
+                QVERIFY(bar->isVisible());
+                const int lineHeight = QFontMetrics(text->font()).height();
+                QVERIFY(std::abs(bar->maximum() + bar->pageStep() - int(lines.size()) * lineHeight) <= lineHeight);
+                QTest::keyClick(text, Qt::Key_End);
+                QCOMPARE(bar->value(), bar->maximum());
+            }
+            for (QPushButton *button : {box->Button(QDialogButtonBox::Ok), box->Button(QDialogButtonBox::Cancel)}) {
+                QVERIFY(button->isVisible() && button->isEnabled());
+                QVERIFY2(screen.contains(QRect(button->mapToGlobal(QPoint(0, 0)), button->size())),
+                         "button off the screen");
+            }
+        });
+        QVERIFY(Click(1, entry).isEmpty());
+        QVERIFY(shown);
+        QCOMPARE(Application->Terminated(), answer == QDialogButtonBox::Cancel);
+    }
+
     void cancelEndsTheProgram_data()
     {
         QTest::addColumn<QString>("answer");
@@ -352,22 +482,85 @@ private slots:
         QTest::newRow("Escape") << "Escape";
         QTest::newRow("closing the box") << "close";
     }
+    // On forms the application made, as the program makes its own: the box
+    // belongs to the main form, and Cancel hides every form.
     void cancelEndsTheProgram()
     {
         QFETCH(QString, answer);
-        QTimer::singleShot(0, [answer] {
-            auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+        ApplicationForms();
+        TForm1 *main = Unit1::Form1;
+        QCOMPARE(Application->MainForm(), main);
+        secondForm->show();
+        main->show();
+        main->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(main));
+
+        bool shown = false;
+        QWidget *owner = nullptr;
+        QTimer::singleShot(0, [answer, &shown, &owner] {
+            auto *box = qobject_cast<TErrorBox *>(QApplication::activeModalWidget());
             QVERIFY(box);
+            shown = true;
+            owner = box->parentWidget();
             if (answer == "Cancel")
-                box->button(QMessageBox::Cancel)->click();
+                QTest::mouseClick(box->Button(QDialogButtonBox::Cancel), Qt::LeftButton);
             else if (answer == "Escape")
                 QTest::keyClick(box, Qt::Key_Escape);
             else
                 box->close();
         });
-        QVERIFY(Click(1, "x").isEmpty());
+        main->Edit1->setText("x");
+        QTest::mouseClick(main->Button1, Qt::LeftButton);
+        QVERIFY(shown);
+        QCOMPARE(owner, main);
         QVERIFY(Application->Terminated());
-        QVERIFY(!form->isVisible() || Application->MainForm() != form.get());
+        QVERIFY(!main->isVisible());
+        QVERIFY(!secondForm->isVisible());
+        // Nothing was appended on the way out.
+        QCOMPARE(main->z_dec_do_bin_citaj_zdola_hore->toPlainText(), QStringLiteral("z_dec_do_bin_citaj_zdola_hore"));
+
+        // On the way out, a further error is not reported.
+        bool again = false;
+        QTimer watch; // goes with this test, should no box come
+        watch.setSingleShot(true);
+        connect(&watch, &QTimer::timeout, [&again] {
+            if (auto *box = qobject_cast<TErrorBox *>(QApplication::activeModalWidget())) {
+                again = true;
+                QTest::mouseClick(box->Button(QDialogButtonBox::Ok), Qt::LeftButton);
+            }
+        });
+        watch.start(0);
+        main->Button1->click();
+        QVERIFY(!again);
+    }
+
+    // Closing the main form ends the program; closing another form does not.
+    void closingTheMainFormEndsTheProgram()
+    {
+        ApplicationForms();
+        secondForm->show();
+        QVERIFY(QTest::qWaitForWindowExposed(secondForm));
+        secondForm->close();
+        QVERIFY(!Application->Terminated());
+        form->close();
+        QVERIFY(!Application->Terminated());
+
+        Unit1::Form1->show();
+        QVERIFY(QTest::qWaitForWindowExposed(Unit1::Form1));
+        QVERIFY(Unit1::Form1->close());
+        QVERIFY(Application->Terminated());
+    }
+
+private:
+    // Made once through CreateForm, after the tests of a form of their own:
+    // the first becomes the main form for the rest of the run.
+    static inline TForm1 *secondForm = nullptr;
+    static void ApplicationForms()
+    {
+        if (!Unit1::Form1) {
+            Application->CreateForm(Unit1::Form1);
+            Application->CreateForm(secondForm);
+        }
     }
 };
 

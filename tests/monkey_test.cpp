@@ -11,24 +11,26 @@
 // Checked: the program keeps running; a click that gets past the conversion
 // appends exactly the lines the reference predicts for its entry, under exactly
 // what its memo held; a refused click shows the box with the right message
-// and appends nothing; no click touches another column or any entry; the heap
-// does not grow from one checkpoint to the next once the memos are emptied.
+// and appends nothing; no click touches another column or any entry; some
+// click got through; in a run long enough, the heap does not grow steadily
+// from one checkpoint to the next once the memos are emptied.
 //
 // Clicks are watched through the buttons' signals, so a click counts however
 // it came about (mouse, or Space on a focused button). A failure prints the
 // seed and the event count that replay it.
 #include "app/application.h"
+#include "app/errorbox.h"
 #include "reference.h"
 #include "ui/unit1.h"
 
 #include <QAbstractButton>
 #include <QClipboard>
-#include <QMessageBox>
 #include <QPushButton>
 #include <QTextBlock>
 #include <QTimer>
 #include <QtTest>
 
+#include <algorithm>
 #include <array>
 #include <chrono>
 #include <cstdint>
@@ -37,6 +39,7 @@
 #include <deque>
 #include <random>
 #include <string>
+#include <vector>
 
 #if defined(__SANITIZE_ADDRESS__)
 // From AddressSanitizer's allocator, whose header GCC does not ship.
@@ -169,9 +172,9 @@ private:
     bool eventFilter(QObject *watched, QEvent *event) override
     {
         if (event->type() == QEvent::Show) {
-            if (auto *box = qobject_cast<QMessageBox *>(watched)) {
-                boxes_ << box->text();
-                QTimer::singleShot(0, box, [box] { box->button(QMessageBox::Ok)->click(); });
+            if (auto *box = qobject_cast<TErrorBox *>(watched)) {
+                boxes_ << box->Text();
+                QTimer::singleShot(0, box, [box] { box->Button(QDialogButtonBox::Ok)->click(); });
             }
         }
         return false;
@@ -429,6 +432,7 @@ int main(int argc, char *argv[])
             events = std::strtol(argv[++at], nullptr, 10);
     }
     // Printed first, so that even a crash leaves the seed behind.
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);
     std::printf("monkey: seed %llu, %ld events\n", static_cast<unsigned long long>(seed), events);
     std::fflush(stdout);
 
@@ -447,11 +451,23 @@ int main(int argc, char *argv[])
 
     Monkey monkey(form, seed);
     // The heap is measured at checkpoints, the same ones whatever the number of
-    // events so that a run replays exactly. The toolkit's caches fill during
-    // the first few thousand events; the baseline comes after them.
+    // events so that a run replays exactly, each after the memos and entries
+    // are emptied. The toolkit's caches fill during the first few thousand
+    // events. Later the heap can still rise in one-time steps of 1 or 2 MB:
+    // a line edit keeps one undo record per character typed, pasted or
+    // deleted, and emptying its history keeps the list's room, which doubles
+    // whenever more edits than ever come between two checkpoints (a paste of
+    // thousands of characters, then its deletion). A leak grows at every
+    // checkpoint instead: the check takes the median of the rises from one
+    // checkpoint to the next over the second half of the run, which a few
+    // one-time steps cannot move and steady growth always does.
     constexpr long checkpointEvery = 1000;
     constexpr long baselineAt = 5000;
-    std::size_t firstHeap = 0, highestHeap = 0;
+    // Enough rises for a median that a few steps cannot move.
+    constexpr long kFewestRises = 10;
+    const long judgedFrom = std::max(baselineAt, (events / 2) / checkpointEvery * checkpointEvery);
+    const bool heapJudged = (events - judgedFrom) / checkpointEvery >= kFewestRises;
+    std::vector<std::size_t> heaps; // from judgedFrom on
     const auto start = std::chrono::steady_clock::now();
     long done = 0;
     for (; done < events && monkey.failure.isEmpty(); ++done) {
@@ -459,24 +475,46 @@ int main(int argc, char *argv[])
         if ((done + 1) % checkpointEvery == 0 && monkey.failure.isEmpty()) {
             monkey.Tidy();
             const std::size_t heap = HeapInUse();
-            if (done + 1 == baselineAt)
-                firstHeap = heap;
             if (verbose)
                 std::printf("monkey: after %ld events the heap holds %zu bytes\n", done + 1, heap);
-            if (firstHeap)
-                highestHeap = std::max(highestHeap, heap);
+            if (done + 1 >= judgedFrom)
+                heaps.push_back(heap);
         }
     }
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 
-    // Growth beyond this between checkpoints, with the memos emptied, is a leak.
-    constexpr std::size_t kHeapSlack = 1 << 20;
-    if (monkey.failure.isEmpty() && highestHeap > firstHeap + kHeapSlack)
-        monkey.failure = QStringLiteral("the heap grew from %1 to %2 bytes").arg(firstHeap).arg(highestHeap);
+    // Steady growth per 1000 events beyond this, with the memos emptied, is a
+    // leak: one lost allocation of a few bytes at every click of one button
+    // comes to about 3 KB (a sound run rises by well under 1 KB).
+    constexpr double kSteadyGrowthLimit = 2048;
+    std::vector<double> rises;
+    for (std::size_t k = 1; k < heaps.size(); ++k)
+        rises.push_back(double(heaps[k]) - double(heaps[k - 1]));
+    double medianRise = 0;
+    if (!rises.empty()) {
+        std::sort(rises.begin(), rises.end());
+        medianRise = rises[rises.size() / 2];
+    }
+    if (monkey.failure.isEmpty() && heapJudged && medianRise > kSteadyGrowthLimit) {
+        monkey.failure = QStringLiteral("the heap grows steadily: a median of %1 bytes per %2 events from event %3 on")
+                             .arg(medianRise)
+                             .arg(checkpointEvery)
+                             .arg(judgedFrom);
+    }
+    // A run that clicked nothing through has checked nothing.
+    if (monkey.failure.isEmpty() && monkey.clicks - monkey.refused == 0)
+        monkey.failure = QStringLiteral("no click was accepted");
 
-    std::printf("monkey: %ld events in %.1f s (%.0f events/s), %ld clicks, %ld refused; "
-                "heap at checkpoints %zu..%zu bytes\n",
-                done, seconds, double(done) / seconds, monkey.clicks, monkey.refused, firstHeap, highestHeap);
+    std::printf("monkey: %ld events in %.1f s (%.0f events/s), %ld clicks, %ld refused\n", done, seconds,
+                double(done) / seconds, monkey.clicks, monkey.refused);
+    if (heapJudged && !heaps.empty()) {
+        std::printf("monkey: heap from event %ld on: %zu to %zu bytes, median rise %.0f bytes per %ld events\n",
+                    judgedFrom, heaps.front(), heaps.back(), medianRise, checkpointEvery);
+    } else {
+        std::printf("monkey: heap not judged: a run of %ld events has too few checkpoints (the check needs %ld "
+                    "events or more)\n",
+                    events, std::max(baselineAt + kFewestRises * checkpointEvery, 2 * kFewestRises * checkpointEvery));
+    }
     if (!monkey.failure.isEmpty()) {
         std::printf("FAIL after event %ld: %s\nreplay: monkey_test --seed %llu --events %ld\n", done,
                     qPrintable(monkey.failure), static_cast<unsigned long long>(seed), done);

@@ -21,3 +21,7 @@ qt_add_executable(monkey_test monkey_test.cpp)
 target_link_libraries(monkey_test PRIVATE unit1 resources reference Qt6::Test)
 add_test(NAME monkey_short COMMAND monkey_test --seed 1 --events 8000)
 set_tests_properties(monkey_short PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+# Long enough for the heap check (the short run is too short for it, and says
+# so). Seed 5 grows the toolkit's caches in late steps of a megabyte or two.
+add_test(NAME monkey_long COMMAND monkey_test --seed 5 --events 40000)
+set_tests_properties(monkey_long PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" LABELS long TIMEOUT 1200)

@@ -1,6 +1,7 @@
 // Every 32-bit value (or an evenly spread sample of them) through IntToStr and
 // back through StrToInt, and through the hexadecimal, binary and octal texts of
-// its bit pattern, on all cores.
+// its bit pattern, on all cores. The decimal text is also held against
+// std::to_chars.
 //
 //   roundtrip_test            a sample: every 4099th value and the edges
 //   roundtrip_test --all      all 2^32 values
@@ -58,7 +59,14 @@ std::string_view Render(char (&buffer)[48], std::string_view prefix, std::uint32
 void CheckValue(std::uint32_t pattern)
 {
     const auto value = static_cast<std::int32_t>(pattern);
-    Check(IntToStr(value), value);
+    // The decimal text itself, against the standard library's: reading it
+    // back alone would let a leading zero through.
+    const std::string text = IntToStr(value);
+    char expected[16];
+    char *expectedEnd = std::to_chars(expected, std::end(expected), value).ptr;
+    if (text != std::string_view(expected, std::size_t(expectedEnd - expected)))
+        Fail("IntToStr", value, '"' + text + '"');
+    Check(text, value);
 
     // The hexadecimal prefixes and the letter case take turns from value to value.
     constexpr std::string_view hexPrefixes[] = {"$", "x", "X", "0x", "0X"};

@@ -62,10 +62,21 @@ def focusable_without_name(node):
     return missing
 
 
-def run_until(seconds, action):
-    """Runs the bus's event loop for a while, doing `action` at its start."""
+def run_until(done, action, seconds=10):
+    """Runs the bus's event loop, doing `action` at its start, until `done()`
+    holds after an event, or for at most `seconds`."""
+    def stop():
+        pyatspi.Registry.stop()
+        return False
+
+    def check():
+        if done():
+            stop()
+        return True
+
     GLib.timeout_add(100, lambda: action() and False)
-    GLib.timeout_add(int(seconds * 1000), lambda: pyatspi.Registry.stop() and False)
+    GLib.timeout_add(100, check)
+    GLib.timeout_add(int(seconds * 1000), stop)
     pyatspi.Registry.start()
 
 
@@ -97,14 +108,17 @@ def main(exe):
         def heard(event):
             events.append((event.type, event.source.getRoleName(), event.source.name))
 
+        title = os.path.basename(exe)
+        announced = ("window:activate", "alert", title)
+        focused = ("object:state-changed:focused", "push button", "OK")
         pyatspi.Registry.registerEventListener(heard, "window:activate", "object:state-changed:focused")
-        run_until(2, lambda: control["Button1"].queryAction().doAction(0))
+        run_until(lambda: announced in events and focused in events,
+                  lambda: control["Button1"].queryAction().doAction(0))
         pyatspi.Registry.deregisterEventListener(heard, "window:activate", "object:state-changed:focused")
 
-        title = os.path.basename(exe)
-        check(("window:activate", "alert", title) in events, f"no alert was announced: {events}")
-        check(("object:state-changed:focused", "push button", "OK") in events, f"OK did not take the focus: {events}")
-        alerts = [child for child in app if child.getRoleName() == "alert"]
+        check(announced in events, f"no alert was announced: {events}")
+        check(focused in events, f"OK did not take the focus: {events}")
+        alerts = wait_for(lambda: [child for child in app if child.getRoleName() == "alert"]) or []
         if not check(len(alerts) == 1, f"{len(alerts)} alerts"):
             return
         alert = alerts[0]
@@ -121,6 +135,23 @@ def main(exe):
         ok.queryAction().doAction(0)
         check(wait_for(lambda: not any(c.getRoleName() == "alert" for c in app), 5), "the alert stayed after OK")
         check(program.poll() is None, "OK ended the program")
+
+        # A long entry, wrapped and scrolled in the box, is still read whole.
+        long_entry = "1234567890" * 500
+        control["Number to write in binary digits"].queryEditableText().setTextContents(long_entry)
+        control["Button1"].queryAction().doAction(0)
+        alert = wait_for(lambda: next((c for c in app if c.getRoleName() == "alert"), None), 5)
+        if check(alert is not None, "no alert for a long entry"):
+            spoken = []
+            pyatspi.findAllDescendants(alert, lambda n: spoken.append((n.getRoleName(), n.name)) and False)
+            text = (f'"{long_entry}" is an invalid integer.\n\nPress OK to ignore and risk data corruption.\n'
+                    "Press Cancel to kill the program.")
+            check(("label", text) in spoken, f"long alert without its whole text: {[n[:80] for _, n in spoken]}")
+            ok = pyatspi.findDescendant(alert, lambda n: (n.getRoleName(), n.name) == ("push button", "OK"))
+            if check(ok is not None, "long alert without OK"):
+                ok.queryAction().doAction(0)
+                check(wait_for(lambda: not any(c.getRoleName() == "alert" for c in app), 5),
+                      "the long alert stayed after OK")
     finally:
         program.terminate()
         program.wait()

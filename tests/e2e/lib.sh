@@ -5,6 +5,17 @@ set -euo pipefail
 
 fail() { echo "FAIL: $*" >&2; exit 1; }
 
+# Runs the command until it succeeds, for at most SECONDS (tenths of a second
+# apart); fails otherwise.
+wait_until() { # seconds command...
+    local tries=$(($1 * 10))
+    shift
+    while ! "$@"; do
+        ((--tries > 0)) || return 1
+        sleep 0.1
+    done
+}
+
 # A display of our own, with a window manager so that windows take the focus
 # as on a desktop. Everything started here is stopped on exit.
 start_display() {
@@ -14,18 +25,23 @@ start_display() {
         Xvfb ":$n" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
         XVFB_PID=$!
         export DISPLAY=":$n"
-        for _ in $(seq 50); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
-        if xdpyinfo >/dev/null 2>&1; then
+        wait_until 5 xdpyinfo >/dev/null 2>&1 || true
+        # The server that answers must be ours: another test may have taken
+        # the number at the same moment, and its server would answer instead.
+        if xdpyinfo >/dev/null 2>&1 && [[ "$(tr -d ' ' <"/tmp/.X$n-lock" 2>/dev/null)" == "$XVFB_PID" ]]; then
             openbox >/dev/null 2>&1 &
             WM_PID=$!
-            sleep 0.5
             trap stop_display EXIT
+            wait_until 10 window_manager_up || fail "no window manager"
             return 0
         fi
         kill "$XVFB_PID" 2>/dev/null || true
     done
     fail "no free X display"
 }
+
+# The window manager announces itself on the root window once it runs.
+window_manager_up() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; }
 
 stop_display() {
     [[ -n "${APP_PID:-}" ]] && kill "$APP_PID" 2>/dev/null || true
@@ -40,23 +56,25 @@ start_app() {
     APP_PID=$!
     WIN=$(timeout 20 xdotool search --sync --onlyvisible --name '^Form1$' | head -n1) || fail "no window"
     xdotool windowactivate --sync "$WIN" >/dev/null 2>&1 || true
-    sleep 0.3
+    wait_until 10 is_active "$WIN" || fail "the window did not take the focus"
 }
+
+is_active() { [[ "$(xdotool getactivewindow 2>/dev/null)" == "$1" ]]; }
 
 # Waits for the program to end and checks its exit code.
 expect_exit() {
     local code=0
-    for _ in $(seq 100); do kill -0 "$APP_PID" 2>/dev/null || break; sleep 0.1; done
-    kill -0 "$APP_PID" 2>/dev/null && fail "program still running"
+    wait_until 10 eval '! kill -0 "$APP_PID" 2>/dev/null' || fail "program still running"
     wait "$APP_PID" || code=$?
     APP_PID=
     [[ $code -eq "$1" ]] || fail "exit code $code, expected $1"
 }
 
-# Clicks at a point of the window's client area.
+# Clicks at a point of the window's client area. The program takes input
+# events in the order they were sent, so nothing needs to wait between them;
+# what they lead to is waited for where it is checked.
 click_at() {
     xdotool mousemove --window "$WIN" "$1" "$2" click 1
-    sleep 0.15
 }
 
 # Centres of the controls, from the window's stored layout.
@@ -70,27 +88,51 @@ type_entry() {
     click_at ${ENTRY[$1]}
     xdotool key --clearmodifiers ctrl+a BackSpace
     xdotool type --delay 15 -- "$2"
-    sleep 0.1
 }
 
 press_button() {
     # shellcheck disable=SC2086
     click_at ${BUTTON[$1]}
-    sleep 0.3
 }
 
 # Prints the whole text of column N's memo, read back through the clipboard.
+# A marker goes into the clipboard first, so that a copy that did not happen
+# cannot pass for one: the memo's text is whatever replaces the marker.
 memo_text() {
+    local marker="no copy yet $RANDOM$RANDOM"
+    printf "%s" "$marker" | xclip -i -selection clipboard >/dev/null 2>&1
+    wait_until 5 clipboard_is "$marker" || fail "the clipboard did not take the marker"
     # shellcheck disable=SC2086
     click_at ${MEMO[$1]}
     xdotool key --clearmodifiers ctrl+a ctrl+c
-    sleep 0.2
+    wait_until 5 eval '! clipboard_is "$marker"' || fail "nothing was copied from memo $1"
     xclip -o -selection clipboard
 }
 
-# Waits for the error box; sets BOX.
+clipboard_is() { [[ "$(xclip -o -selection clipboard 2>/dev/null)" == "$1" ]]; }
+
+# Waits until column N's memo holds EXPECTED; fails with WHAT and the text it
+# holds otherwise.
+expect_memo() { # N expected what
+    local text
+    for _ in $(seq 20); do
+        text=$(memo_text "$1")
+        [[ "$text" == "$2" ]] && return 0
+        sleep 0.25
+    done
+    fail "$3: memo $1 holds: $text"
+}
+
+# Waits for the error box to come up and take the focus; sets BOX.
 wait_box() {
     BOX=$(timeout 10 xdotool search --sync --onlyvisible --name "^$(basename "$EXE")\$" | head -n1) ||
         fail "no error box"
-    sleep 0.3
+    wait_until 10 is_active "$BOX" || fail "the error box did not take the focus"
+}
+
+# Waits for the error box to go and the window to have the focus again.
+wait_box_gone() {
+    wait_until 10 eval '! xdotool search --onlyvisible --name "^$(basename "$EXE")\$" >/dev/null' ||
+        fail "the error box stayed"
+    wait_until 10 is_active "$WIN" || fail "the window did not get the focus back"
 }

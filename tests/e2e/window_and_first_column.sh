@@ -12,25 +12,25 @@ read -r width height < <(xwininfo -id "$WIN" | awk '/Width:/{w=$2} /Height:/{h=$
 type_entry 1 6
 press_button 1
 expected=$'z_dec_do_bin_citaj_zdola_hore\n0\n1\n1'
-[[ "$(memo_text 1)" == "$expected" ]] || fail "left memo after 6: $(memo_text 1)"
+expect_memo 1 "$expected" "left memo after 6"
 
 type_entry 1 -5
 press_button 1
 expected+=$'\n-1\n0\n-1'
-[[ "$(memo_text 1)" == "$expected" ]] || fail "left memo after -5: $(memo_text 1)"
+expect_memo 1 "$expected" "left memo after -5"
 
 # A refused entry: the box comes up, OK goes on with everything as it was.
 type_entry 1 '12a'
 press_button 1
 wait_box
 xdotool key Return
-sleep 0.5
+wait_box_gone
 kill -0 "$APP_PID" || fail "OK ended the program"
-[[ "$(memo_text 1)" == "$expected" ]] || fail "refused entry changed the memo"
+expect_memo 1 "$expected" "refused entry changed the memo"
 type_entry 1 2
 press_button 1
 expected+=$'\n0\n1'
-[[ "$(memo_text 1)" == "$expected" ]] || fail "click after OK: $(memo_text 1)"
+expect_memo 1 "$expected" "click after OK"
 
 # Escape in the box ends the program, with exit code 0.
 type_entry 1 ' '

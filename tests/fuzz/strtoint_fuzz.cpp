@@ -1,15 +1,19 @@
 // Differential fuzzing: StrToInt against the reference reading of the grammar.
 // Both must give the same value or both refuse, a refusal with the exact
-// message; an accepted value must also survive IntToStr and back.
+// message; an accepted value must also be written by IntToStr as
+// std::to_chars writes it, and survive IntToStr and back.
 //
 // Random bytes rarely make a number, so a custom mutator puts together texts
 // from the grammar's own pieces half of the time (blanks, tabs, signs,
-// prefixes, digits of every radix, NUL, non-ASCII bytes, lengths around 255
-// and 256) and leaves the rest to libFuzzer's own mutations.
+// prefixes, digits of every radix, the characters next to the digits, NUL,
+// non-ASCII bytes, lengths around 255 and 256) and leaves the rest to
+// libFuzzer's own mutations.
 #include "convert/convert.h"
 #include "reference.h"
 
+#include <charconv>
 #include <cstddef>
+#include <iterator>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -45,7 +49,10 @@ std::string Piece(std::minstd_rand &random)
         "1", "7", "8", "9", "a", "F", "f", "g", "G", "2147483647", "2147483648", "4294967295",
         "4294967296", "FFFFFFFF", "80000000", "7FFFFFFF", "100000000", "37777777777", "40000000000",
         "11111111111111111111111111111111", "\xc2\xa0", "\xd9\xa1",
-        "\xef\xbc\x91", "\xff", "\x80", ".", "e", ",", "\n", "\r",
+        "\xef\xbc\x91", "\xff", "\x80", "\xb5", ".", "e", ",", "\n", "\r",
+        // Just below and above the digits, and a run of them as long as one
+        // eight-byte read, or one short of it.
+        "/", ":", ";", "<", "=", ">", "?", "12345678", "1234567",
     };
     constexpr std::size_t count = sizeof pieces / sizeof *pieces;
     const std::size_t pick = random() % (count + 1);
@@ -87,6 +94,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     if (got != expected || message != expectedMessage)
         Mismatch(text, Describe(got, message), Describe(expected, expectedMessage));
 
+    if (got) {
+        char buffer[16];
+        const std::string_view standard(buffer, std::size_t(std::to_chars(buffer, std::end(buffer), *got).ptr - buffer));
+        if (const std::string written = IntToStr(*got); written != standard)
+            Mismatch(text, "IntToStr wrote \"" + written + "\"", "\"" + std::string(standard) + "\"");
+    }
     if (got && StrToInt(IntToStr(*got)) != *got)
         Mismatch(text, "round trip of " + std::to_string(*got) + " failed", "none");
     return 0;

@@ -1,0 +1,42 @@
+#!/usr/bin/env bash
+# The real program as a native Wayland client: a headless Weston of our own,
+# in a private runtime folder under its own socket name, and a private D-Bus
+# session with its own accessibility bus through which the window is checked.
+#   wayland.sh EXE
+set -euo pipefail
+EXE=$1
+fail() { echo "FAIL: $*" >&2; exit 1; }
+
+runtime=$(mktemp -d /tmp/cisla-wayland.XXXXXX)
+chmod 0700 "$runtime"
+socket=cisla-test-$$
+weston_pid=
+stop_weston() {
+    if [[ -n $weston_pid ]]; then
+        kill "$weston_pid" 2>/dev/null || true
+        wait "$weston_pid" 2>/dev/null || true
+    fi
+    rm -rf "$runtime"
+}
+trap stop_weston EXIT
+
+# No X display to fall back on: the program must come up on Wayland or not at all.
+unset DISPLAY WAYLAND_SOCKET
+export XDG_RUNTIME_DIR=$runtime
+weston --backend=headless-backend.so --socket="$socket" --no-config --idle-time=0 \
+    --log="$runtime/weston.log" >/dev/null 2>&1 &
+weston_pid=$!
+for _ in $(seq 100); do
+    [[ -S $runtime/$socket ]] && break
+    kill -0 "$weston_pid" 2>/dev/null || break
+    sleep 0.1
+done
+[[ -S $runtime/$socket ]] || { cat "$runtime/weston.log" >&2; fail "weston did not open $socket"; }
+export WAYLAND_DISPLAY=$socket
+
+status=0
+# The Debian interpreter, which has the pyatspi bindings.
+dbus-run-session -- /usr/bin/python3 "$(dirname "$0")/wayland.py" "$EXE" \
+    2> >(grep -v "^dbus-daemon\|^SpiRegistry" >&2) || status=$?
+kill -0 "$weston_pid" 2>/dev/null || { cat "$runtime/weston.log" >&2; fail "weston ended during the test"; }
+exit "$status"

@@ -29,15 +29,35 @@ start_display() {
         # The server that answers must be ours: another test may have taken
         # the number at the same moment, and its server would answer instead.
         if xdpyinfo >/dev/null 2>&1 && [[ "$(tr -d ' ' <"/tmp/.X$n-lock" 2>/dev/null)" == "$XVFB_PID" ]]; then
-            openbox >/dev/null 2>&1 &
-            WM_PID=$!
             trap stop_display EXIT
-            wait_until 10 window_manager_up || fail "no window manager"
+            start_window_manager
             return 0
         fi
         kill "$XVFB_PID" 2>/dev/null || true
     done
     fail "no free X display"
+}
+
+# Starts openbox and waits until it runs. On a loaded machine it can be slow
+# to come up, and once it has been seen to end before announcing itself; it
+# then gets a second start, and a failure shows what it said.
+start_window_manager() {
+    local log attempt
+    log=$(mktemp)
+    for attempt in 1 2; do
+        openbox >"$log" 2>&1 &
+        WM_PID=$!
+        wait_until 30 eval 'window_manager_up || ! kill -0 "$WM_PID" 2>/dev/null' || true
+        if window_manager_up; then
+            rm -f "$log"
+            return 0
+        fi
+        kill "$WM_PID" 2>/dev/null || true
+        wait "$WM_PID" 2>/dev/null || true
+        echo "openbox, start $attempt, did not come up on $DISPLAY: $(cat "$log")" >&2
+    done
+    rm -f "$log"
+    fail "no window manager"
 }
 
 # The window manager announces itself on the root window once it runs.

@@ -157,9 +157,14 @@ def main(exe):
         program.wait()
 
 
-if __name__ == "__main__":
-    main(sys.argv[1])
+def report(name):
+    """Prints the failures and ends with the status that tells them."""
     for failure in failures:
         print("FAIL:", failure)
-    print("accessibility:", "ok" if not failures else "FAILED")
+    print(f"{name}:", "ok" if not failures else "FAILED")
     sys.exit(1 if failures else 0)
+
+
+if __name__ == "__main__":
+    main(sys.argv[1])
+    report("accessibility")

@@ -19,7 +19,7 @@ import sys
 
 import pyatspi
 
-from accessibility import EXPECTED, check, failures, wait_for
+from accessibility import EXPECTED, check, report, wait_for
 
 # The first text of each control, in the order the window holds them.
 INITIAL = ["", "0", "z_dec_do_bin_citaj_zdola_hore", "", "0", "0", "scita_1_10_nasobkov_cisla", "",
@@ -149,7 +149,4 @@ def main(exe):
 
 if __name__ == "__main__":
     main(sys.argv[1])
-    for failure in failures:
-        print("FAIL:", failure)
-    print("wayland:", "ok" if not failures else "FAILED")
-    sys.exit(1 if failures else 0)
+    report("wayland")

@@ -9,30 +9,23 @@ source "$(dirname "$0")/lib.sh"
 # Puts TEXT on the clipboard and waits until the clipboard gives it back.
 set_clipboard() {
     printf '%s' "$1" | xclip -selection clipboard -i >/dev/null 2>&1
-    for _ in $(seq 50); do
-        [[ "$(xclip -o -selection clipboard 2>/dev/null || true)" == "$1" ]] && return 0
-        sleep 0.1
-    done
-    fail "the clipboard does not hold the ${#1} characters put on it"
+    wait_until 5 clipboard_is "$1" || fail "the clipboard does not hold the ${#1} characters put on it"
 }
 
 # Replaces the text of column N's entry with TEXT, pasted through the
 # clipboard (typing thousands of characters would take minutes), and checks
-# that the entry holds it.
+# that the entry holds it. The program takes the keys in order, so the copy
+# comes after the paste.
 paste_entry() {
     set_clipboard "$2"
     # shellcheck disable=SC2086
     click_at ${ENTRY[$1]}
     xdotool key --clearmodifiers ctrl+a BackSpace ctrl+v
-    sleep 0.3
     set_clipboard emptied
     xdotool key --clearmodifiers ctrl+a ctrl+c
-    local copied=
-    for _ in $(seq 50); do
-        copied=$(xclip -o -selection clipboard 2>/dev/null || true)
-        [[ "$copied" != emptied ]] && break
-        sleep 0.1
-    done
+    wait_until 5 eval '! clipboard_is emptied' || fail "nothing was copied from entry $1"
+    local copied
+    copied=$(xclip -o -selection clipboard 2>/dev/null || true)
     [[ "$copied" == "$2" ]] || fail "entry holds ${#copied} characters, not the ${#2} pasted"
 }
 
@@ -60,9 +53,9 @@ wait_box
 box_on_screen "300 characters"
 ((BOX_H < 400)) || fail "300 characters: box ${BOX_H} high, expected a few lines"
 xdotool key Return
-sleep 0.5
+wait_box_gone
 kill -0 "$APP_PID" || fail "OK ended the program"
-[[ "$(memo_text 1)" == z_dec_do_bin_citaj_zdola_hore ]] || fail "refused entry changed the memo"
+expect_memo 1 z_dec_do_bin_citaj_zdola_hore "refused entry changed the memo"
 
 # Tens of thousands: the message scrolls, the box takes the screen's height
 # and no more, and Cancel at its bottom right corner ends the program.

@@ -70,11 +70,12 @@ stop_display() {
 }
 
 # Starts the program and waits for its window; sets APP_PID and WIN.
+# WINDOW_SECONDS is how long the window may take (20 s unless set).
 start_app() {
     unset QT_QPA_PLATFORM
     "$EXE" &
     APP_PID=$!
-    WIN=$(timeout 20 xdotool search --sync --onlyvisible --name '^Form1$' | head -n1) || fail "no window"
+    WIN=$(timeout "${WINDOW_SECONDS:-20}" xdotool search --sync --onlyvisible --name '^Form1$' | head -n1) || fail "no window"
     xdotool windowactivate --sync "$WIN" >/dev/null 2>&1 || true
     wait_until 10 is_active "$WIN" || fail "the window did not take the focus"
 }

@@ -36,28 +36,20 @@ EXE=$work/bin/cisla
 printf '#!/bin/sh\ncd "%s" || exit 99\nexec wine cisla.exe\n' "$folder" >"$EXE"
 chmod +x "$EXE"
 
-# Waits up to 60 s for the window (Wine may still be starting its services).
-start_app() {
-    "$EXE" &
-    APP_PID=$!
-    WIN=$(timeout 60 xdotool search --sync --onlyvisible --name '^Form1$' | head -n1) || fail "no window"
-    xdotool windowactivate --sync "$WIN" >/dev/null 2>&1 || true
-    sleep 0.3
-}
+# Wine may still be starting its services when the window is asked for.
+WINDOW_SECONDS=60
 
 # Prints what the clipboard receives from Ctrl+C in the window that has the
 # keyboard, starting from a clipboard that holds something else.
 copied() {
-    local before='nothing copied yet' now
+    local before="nothing copied yet $RANDOM$RANDOM"
     printf '%s' "$before" | xclip -i -selection clipboard >/dev/null 2>&1
+    wait_until 5 clipboard_is "$before" || fail "the clipboard did not take the marker"
     xdotool key --clearmodifiers ctrl+c
-    for _ in $(seq 100); do
-        now=$(xclip -o -selection clipboard 2>/dev/null | tr -d '\r') || true
-        [[ "$now" != "$before" && -n "$now" ]] && break
-        sleep 0.1
-    done
-    [[ "$now" != "$before" ]] || fail "nothing reached the clipboard"
-    printf '%s' "$now"
+    wait_until 10 eval '! clipboard_is "$before" && [[ -n "$(xclip -o -selection clipboard 2>/dev/null)" ]]' ||
+        fail "nothing reached the clipboard"
+    # Windows ends the copied lines with CR LF; compared without the CR.
+    xclip -o -selection clipboard | tr -d '\r'
 }
 
 memo_text() {
@@ -88,17 +80,17 @@ read -r width height < <(xwininfo -id "$WIN" | awk '/Width:/{w=$2} /Height:/{h=$
 type_entry 1 6
 press_button 1
 left=$'z_dec_do_bin_citaj_zdola_hore\n0\n1\n1'
-[[ "$(memo_text 1)" == "$left" ]] || fail "left memo after 6: $(memo_text 1)"
+expect_memo 1 "$left" "left memo after 6"
 
 type_entry 2 1011
 press_button 2
 middle=$'z_bin_do_dec\n1011 cislo_2\n11 visledok'
-[[ "$(memo_text 2)" == "$middle" ]] || fail "middle memo after 1011: $(memo_text 2)"
+expect_memo 2 "$middle" "middle memo after 1011"
 
 type_entry 3 2147483647
 press_button 3
 right=$'scita_1_10_nasobkov_cisla\n2147483647\n-2\n2147483645\n-4\n2147483643\n-6\n2147483641\n-8\n2147483639\n-10\n2147483593'
-[[ "$(memo_text 3)" == "$right" ]] || fail "right memo after 2147483647: $(memo_text 3)"
+expect_memo 3 "$right" "right memo after 2147483647"
 
 # A refused entry: the box with its four lines; OK goes on with everything as it was.
 type_entry 1 12a
@@ -106,16 +98,13 @@ press_button 1
 wait_box_active
 [[ "$(copied)" == "$(box_for 12a)" ]] || fail "error box: $(copied)"
 xdotool key Return
-for _ in $(seq 50); do
-    xdotool search --onlyvisible --name '^cisla$' >/dev/null 2>&1 || break
-    sleep 0.1
-done
+wait_box_gone
 kill -0 "$APP_PID" || fail "OK ended the program"
-[[ "$(memo_text 1)" == "$left" ]] || fail "refused entry changed the left memo"
+expect_memo 1 "$left" "refused entry changed the left memo"
 type_entry 1 2
 press_button 1
 left+=$'\n0\n1'
-[[ "$(memo_text 1)" == "$left" ]] || fail "left memo after OK: $(memo_text 1)"
+expect_memo 1 "$left" "left memo after OK"
 
 # Cancel (the button after OK) ends the program, with exit code 0.
 type_entry 2 2x

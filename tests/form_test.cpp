@@ -5,6 +5,7 @@
 #include "ui/unit1.h"
 
 #include <QAbstractButton>
+#include <QFile>
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
@@ -296,54 +297,27 @@ private slots:
         QCOMPARE(memo->toPlainText(), QStringLiteral("z_bin_do_dec\n1\n"));
     }
 
+    // The table of clicks that the end-to-end tests read too.
     void columns_data()
     {
         QTest::addColumn<int>("column");
         QTest::addColumn<QString>("entry");
         QTest::addColumn<QStringList>("lines");
-
-        QTest::newRow("bin 0") << 1 << "0" << QStringList{"0"};
-        QTest::newRow("bin 6") << 1 << "6" << QStringList{"0", "1", "1"};
-        QTest::newRow("bin 13") << 1 << "13" << QStringList{"1", "0", "1", "1"};
-        QTest::newRow("bin -5") << 1 << "-5" << QStringList{"-1", "0", "-1"};
-        QTest::newRow("bin max") << 1 << "2147483647" << QStringList(31, "1");
-        QStringList minLines(31, "0");
-        minLines << "-1";
-        QTest::newRow("bin min") << 1 << "-2147483648" << minLines;
-        QTest::newRow("bin hex entry") << 1 << "$6" << QStringList{"0", "1", "1"};
-
-        const auto echo = [](const char *echoed, const char *result) {
-            return QStringList{QString(echoed) + " cislo_2", QString(result) + " visledok"};
-        };
-        QTest::newRow("dec 0") << 2 << "0" << echo("0", "0");
-        QTest::newRow("dec 1011") << 2 << "1011" << echo("1011", "11");
-        QTest::newRow("dec ten ones") << 2 << "1111111111" << echo("1111111111", "1023");
-        QTest::newRow("dec other digits") << 2 << "19" << echo("19", "11");
-        QTest::newRow("dec negative") << 2 << "-101" << echo("-101", "-5");
-        QTest::newRow("dec max") << 2 << "2147483647" << echo("2147483647", "2559");
-        QTest::newRow("dec min") << 2 << "-2147483648" << echo("-2147483648", "-2560");
-        QTest::newRow("dec largest result") << 2 << "1999999999" << echo("1999999999", "5111");
-        QTest::newRow("dec binary entry") << 2 << "%101" << echo("5", "5");
-        QTest::newRow("dec hex entry") << 2 << "$10" << echo("16", "8");
-        QTest::newRow("dec leading zero") << 2 << "0101" << echo("101", "5");
-        QTest::newRow("dec all ones pattern") << 2 << "$FFFFFFFF" << echo("-1", "-1");
-
-        QTest::newRow("sum 0") << 3 << "0" << QStringList(11, "0");
-        QTest::newRow("sum 3") << 3 << "3"
-                               << QStringList{"3", "6", "9", "12", "15", "18", "21", "24", "27", "30", "165"};
-        QTest::newRow("sum -4") << 3 << "-4"
-                                << QStringList{"-4", "-8", "-12", "-16", "-20", "-24", "-28", "-32", "-36", "-40",
-                                               "-220"};
-        QTest::newRow("sum first wrap") << 3 << "214748365"
-                                        << QStringList{"214748365",  "429496730",  "644245095",  "858993460",
-                                                       "1073741825", "1288490190", "1503238555", "1717986920",
-                                                       "1932735285", "-2147483646", "-1073741813"};
-        QTest::newRow("sum max") << 3 << "2147483647"
-                                 << QStringList{"2147483647", "-2", "2147483645", "-4", "2147483643", "-6",
-                                                "2147483641", "-8", "2147483639", "-10", "2147483593"};
-        QTest::newRow("sum min") << 3 << "-2147483648"
-                                 << QStringList{"-2147483648", "0", "-2147483648", "0", "-2147483648", "0",
-                                                "-2147483648", "0", "-2147483648", "0", "-2147483648"};
+        QFile table(QStringLiteral(":/clicks.tsv"));
+        QVERIFY(table.open(QIODevice::ReadOnly | QIODevice::Text));
+        QSet<int> columns;
+        while (!table.atEnd()) {
+            QString row = QString::fromUtf8(table.readLine());
+            if (row.endsWith(u'\n'))
+                row.chop(1);
+            if (row.isEmpty() || row.startsWith(u'#'))
+                continue;
+            const QStringList fields = row.split(u'\t');
+            QVERIFY2(fields.size() >= 4, qPrintable(row));
+            QTest::newRow(qPrintable(fields[0])) << fields[1].toInt() << fields[2] << fields.mid(3);
+            columns << fields[1].toInt();
+        }
+        QCOMPARE(columns, (QSet<int>{1, 2, 3}));
     }
     void columns()
     {

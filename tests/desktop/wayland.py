@@ -25,16 +25,31 @@ from accessibility import EXPECTED, check, report, wait_for
 INITIAL = ["", "0", "z_dec_do_bin_citaj_zdola_hore", "", "0", "0", "scita_1_10_nasobkov_cisla", "",
            "z_bin_do_dec"]
 BUTTON_CAPTIONS = {"Button1", "Button2", "Button3"}
-# Per column: its button, its entry, its memo, an entry and the lines a click
-# with it appends.
-COLUMNS = [
-    ("Button1", "Number to write in binary digits", "Binary digits, read from the bottom up",
-     "6", ["0", "1", "1"]),
-    ("Button2", "Number whose digits are read as binary digits", "Numbers and their values read as binary",
-     "1011", ["1011 cislo_2", "11 visledok"]),
-    ("Button3", "Number to take ten multiples of", "Ten multiples and their sum",
-     "3", ["3", "6", "9", "12", "15", "18", "21", "24", "27", "30", "165"]),
-]
+
+
+def clicks():
+    """The table of clicks that the window test reads too: per named row, its
+    column, its entry and the lines that a click with it appends."""
+    table = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "clicks.tsv")
+    rows = {}
+    with open(table, encoding="utf-8") as lines:
+        for line in lines:
+            if line.strip() and not line.startswith("#"):
+                name, column, entry, *appended = line.rstrip("\n").split("\t")
+                rows[name] = (int(column), entry, appended)
+    return rows
+
+
+CLICKS = clicks()
+# Per column: its button, its entry and its memo as they are spoken.
+CONTROLS = {
+    1: ("Button1", "Number to write in binary digits", "Binary digits, read from the bottom up"),
+    2: ("Button2", "Number whose digits are read as binary digits", "Numbers and their values read as binary"),
+    3: ("Button3", "Number to take ten multiples of", "Ten multiples and their sum"),
+}
+# A click in each column; then, after OK, one more in the middle.
+FIRST_CLICKS = ["bin 6", "dec 1011", "sum 3"]
+AFTER_OK = "dec 101"
 
 
 def text_of(node):
@@ -58,7 +73,7 @@ def press(control, name):
 
 def refuse(app, control, column, text):
     """Gives COLUMN an entry that does not convert and returns the error box it brings up."""
-    button, entry, memo, _, _ = column
+    button, entry, memo = CONTROLS[column]
     before = lines_of(control[memo])
     control[entry].queryEditableText().setTextContents(text)
     press(control[button], button)
@@ -109,7 +124,9 @@ def main(exe):
         names = [name for _, name in controls]
 
         # A click in each column appends its lines under the memo's first line.
-        for button, entry, memo, text, appended in COLUMNS:
+        for row in FIRST_CLICKS:
+            column, text, appended = CLICKS[row]
+            button, entry, memo = CONTROLS[column]
             control[entry].queryEditableText().setTextContents(text)
             press(control[button], button)
             expected = [INITIAL[names.index(memo)]] + appended
@@ -118,21 +135,22 @@ def main(exe):
             check(text_of(control[entry]) == text, f"{button} changed its entry to {text_of(control[entry])!r}")
 
         # A refused entry: OK goes on, and a following click works as usual.
-        alert = refuse(app, control, COLUMNS[1], "12a")
+        alert = refuse(app, control, 2, "12a")
         if alert is None:
             return
         answer(alert, "OK")
         check(wait_for(lambda: not alerts_of(app), 5), "the error box stayed after OK")
         check(program.poll() is None, f"OK ended the program with exit code {program.poll()}")
-        button, entry, memo, _, _ = COLUMNS[1]
-        expected = lines_of(control[memo]) + ["101 cislo_2", "5 visledok"]
-        control[entry].queryEditableText().setTextContents("101")
+        column, text, appended = CLICKS[AFTER_OK]
+        button, entry, memo = CONTROLS[column]
+        expected = lines_of(control[memo]) + appended
+        control[entry].queryEditableText().setTextContents(text)
         press(control[button], button)
         check(wait_for(lambda: lines_of(control[memo]) == expected, 5),
               f"click after OK: {lines_of(control[memo])}, expected {expected}")
 
         # Cancel ends the program at once, with exit code 0.
-        alert = refuse(app, control, COLUMNS[2], "1.5")
+        alert = refuse(app, control, 3, "1.5")
         if alert is None:
             return
         answer(alert, "Cancel")

@@ -5,6 +5,20 @@ set -euo pipefail
 
 fail() { echo "FAIL: $*" >&2; exit 1; }
 
+# Runs COMMAND on exit after whatever the caller already runs then, so that a
+# script's own clean-up is kept, and goes first while the display still stands.
+on_exit() { # command
+    local command=$1 current
+    current=$(trap -p EXIT)
+    if [[ -n $current ]]; then
+        local words
+        eval "words=($current)" # trap -- 'previous' EXIT
+        command="${words[2]}; $command"
+    fi
+    # shellcheck disable=SC2064
+    trap -- "$command" EXIT
+}
+
 # Runs the command until it succeeds, for at most SECONDS (tenths of a second
 # apart); fails otherwise.
 wait_until() { # seconds command...
@@ -16,11 +30,11 @@ wait_until() { # seconds command...
     done
 }
 
-# A display of our own, with a window manager so that windows take the focus
-# as on a desktop. Everything started here is stopped on exit.
-start_display() {
+# An X server of our own on the first free display number from FIRST to LAST
+# (90 to 140 unless given); sets DISPLAY and XVFB_PID. It is stopped on exit.
+start_xvfb() { # [first last]
     local n
-    for n in $(seq 90 140); do
+    for n in $(seq "${1:-90}" "${2:-140}"); do
         [[ -e /tmp/.X11-unix/X$n || -e /tmp/.X$n-lock ]] && continue
         Xvfb ":$n" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
         XVFB_PID=$!
@@ -29,13 +43,19 @@ start_display() {
         # The server that answers must be ours: another test may have taken
         # the number at the same moment, and its server would answer instead.
         if xdpyinfo >/dev/null 2>&1 && [[ "$(tr -d ' ' <"/tmp/.X$n-lock" 2>/dev/null)" == "$XVFB_PID" ]]; then
-            trap stop_display EXIT
-            start_window_manager
+            on_exit stop_display
             return 0
         fi
         kill "$XVFB_PID" 2>/dev/null || true
     done
     fail "no free X display"
+}
+
+# A display of our own, with a window manager so that windows take the focus
+# as on a desktop. Everything started here is stopped on exit.
+start_display() {
+    start_xvfb
+    start_window_manager
 }
 
 # Starts openbox and waits until it runs. On a loaded machine it can be slow
@@ -75,6 +95,8 @@ start_app() {
     unset QT_QPA_PLATFORM
     "$EXE" &
     APP_PID=$!
+    local column
+    for column in 1 2 3; do MEMO_HOLDS[$column]=${MEMO_NAME[$column]}; done
     WIN=$(timeout "${WINDOW_SECONDS:-20}" xdotool search --sync --onlyvisible --name '^Form1$' | head -n1) || fail "no window"
     xdotool windowactivate --sync "$WIN" >/dev/null 2>&1 || true
     wait_until 10 is_active "$WIN" || fail "the window did not take the focus"
@@ -114,6 +136,33 @@ type_entry() {
 press_button() {
     # shellcheck disable=SC2086
     click_at ${BUTTON[$1]}
+}
+
+# What each memo holds when the window opens: its own name.
+declare -A MEMO_NAME=([1]=z_dec_do_bin_citaj_zdola_hore [2]=z_bin_do_dec [3]=scita_1_10_nasobkov_cisla)
+# What each memo should hold by now: set by start_app, kept up by click_row.
+declare -A MEMO_HOLDS=()
+
+# The table of clicks that the window test reads too: per named row, its
+# column, its entry and the lines that a click with it appends.
+CLICKS=$(dirname "${BASH_SOURCE[0]}")/../clicks.tsv
+
+# Types the entry of the named row into its column and clicks the button; the
+# lines it appends are added to MEMO_HOLDS. Sets ROW_COLUMN.
+click_row() { # name
+    local row fields
+    row=$(awk -F'\t' -v name="$1" '$1 == name' "$CLICKS")
+    [[ -n $row ]] || fail "no row '$1' in $CLICKS"
+    IFS=$'\t' read -r -a fields <<<"$row"
+    ROW_COLUMN=${fields[1]}
+    type_entry "$ROW_COLUMN" "${fields[2]}"
+    press_button "$ROW_COLUMN"
+    MEMO_HOLDS[$ROW_COLUMN]+=$(printf '\n%s' "${fields[@]:3}")
+}
+
+# Waits until column N's memo holds what MEMO_HOLDS says; fails with WHAT.
+expect_column() { # N what
+    expect_memo "$1" "${MEMO_HOLDS[$1]}" "$2"
 }
 
 # Prints the whole text of column N's memo, read back through the clipboard.

@@ -17,9 +17,7 @@ cleanup() {
     rm -rf "$work"
 }
 trap cleanup EXIT
-
 start_display
-trap cleanup EXIT
 
 # A prefix of our own; no Mono or Gecko installers, the program needs neither.
 export WINEPREFIX=$work/prefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
@@ -77,20 +75,12 @@ read -r width height < <(xwininfo -id "$WIN" | awk '/Width:/{w=$2} /Height:/{h=$
 [[ "$width x $height" == "713 x 459" ]] || fail "client area $width x $height"
 
 # Each column: its entry, its button and its memo.
-type_entry 1 6
-press_button 1
-left=$'z_dec_do_bin_citaj_zdola_hore\n0\n1\n1'
-expect_memo 1 "$left" "left memo after 6"
-
-type_entry 2 1011
-press_button 2
-middle=$'z_bin_do_dec\n1011 cislo_2\n11 visledok'
-expect_memo 2 "$middle" "middle memo after 1011"
-
-type_entry 3 2147483647
-press_button 3
-right=$'scita_1_10_nasobkov_cisla\n2147483647\n-2\n2147483645\n-4\n2147483643\n-6\n2147483641\n-8\n2147483639\n-10\n2147483593'
-expect_memo 3 "$right" "right memo after 2147483647"
+click_row "bin 6"
+expect_column 1 "left memo after 6"
+click_row "dec 1011"
+expect_column 2 "middle memo after 1011"
+click_row "sum max"
+expect_column 3 "right memo after 2147483647"
 
 # A refused entry: the box with its four lines; OK goes on with everything as it was.
 type_entry 1 12a
@@ -100,11 +90,9 @@ wait_box_active
 xdotool key Return
 wait_box_gone
 kill -0 "$APP_PID" || fail "OK ended the program"
-expect_memo 1 "$left" "refused entry changed the left memo"
-type_entry 1 2
-press_button 1
-left+=$'\n0\n1'
-expect_memo 1 "$left" "left memo after OK"
+expect_column 1 "refused entry changed the left memo"
+click_row "bin 2"
+expect_column 1 "left memo after OK"
 
 # Cancel (the button after OK) ends the program, with exit code 0.
 type_entry 2 2x

@@ -3,6 +3,7 @@
 
     windows_resources.py WINDRES RESOURCE_DIR MADE_DIR WORK_DIR VERSION
     windows_resources.py --zip cisla-<version>-win64.zip VERSION
+    windows_resources.py --installed FOLDER VERSION
 
 Compiles the cisla.rc that CMake made (in MADE_DIR, with the manifest) with
 the mingw-w64 resource compiler into a .res file, reads back what it holds
@@ -14,10 +15,14 @@ that the two cannot drift apart.
 
 With --zip, checks the built program as shipped instead: the same resources
 read back from cisla.exe in the zip, the executable a 64-bit Windows GUI
-program, every file the program loads beside it, and all of them stripped.
+program, every file the program loads beside it, all of them stripped, and
+every one of them covered by the licence texts and notices in licenses/,
+which are the texts Debian ships. With --installed, the same of the folder
+the installer made.
 """
 import os
 import posixpath
+import re
 import struct
 import subprocess
 import sys
@@ -272,27 +277,119 @@ def check_resources(held, version):
 SHIPPED = ["cisla.exe", "Qt6Core.dll", "Qt6Gui.dll", "Qt6Widgets.dll", "platforms/qwindows.dll",
            "styles/qwindowsvistastyle.dll", "libgcc_s_seh-1.dll", "libstdc++-6.dll", "libwinpthread-1.dll"]
 
+# The texts that must come with each executable and library, whatever the
+# files holding them are called: the program's licence, and the texts that
+# Debian ships with the packages the libraries were built from or taken from.
+SOURCE_DIR = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
+COMMON = "/usr/share/common-licenses/"
 
-def check_zip(path, version):
-    with zipfile.ZipFile(path) as z:
-        names = [n for n in z.namelist() if not n.endswith("/")]
-        top = posixpath.basename(path)[:-len(".zip")]
-        check(all(n.startswith(top + "/") for n in names), f"not everything under {top}/: {names}")
-        inside = sorted(n[len(top) + 1:] for n in names)
-        print("zip:", inside)
-        for name in SHIPPED:
-            check(name in inside, f"zip: no {name}")
-        for name in inside:
-            if not name.endswith((".exe", ".dll")):
-                continue
-            pe = PE(z.read(f"{top}/{name}"))
-            check(pe.machine == IMAGE_FILE_MACHINE_AMD64 and pe.magic == PE32_PLUS, f"{name}: not 64-bit")
-            sections = [section[0] for section in pe.sections]
-            check(pe.symbols == 0 and not any(s.startswith(".debug") for s in sections),
-                  f"{name}: not stripped (symbols {pe.symbols}, sections {sections})")
-            if name == "cisla.exe":
-                check(pe.subsystem == IMAGE_SUBSYSTEM_WINDOWS_GUI, f"cisla.exe: subsystem {pe.subsystem}, not GUI")
-                check_resources(read_pe_resources(pe), version)
+
+def same_as(path):
+    def test(text):
+        with open(path, "rb") as f:
+            return text == f.read()
+    return f"the text of {path}", test
+
+
+def holding(phrase):
+    return f"a text holding {phrase!r}", lambda text: phrase.encode() in text
+
+
+def qt_source():
+    version = subprocess.run(["dpkg-query", "-W", "-f=${Version}", "qt6-base-dev"],
+                             capture_output=True, text=True).stdout
+    return holding(f"source package qt6-base, version {version},")
+
+
+NEEDED = [
+    (r"cisla\.exe", [same_as(os.path.join(SOURCE_DIR, "LICENSE"))]),
+    (r"Qt6\w+\.dll|(platforms|styles)/\w+\.dll",
+     [same_as(COMMON + "LGPL-3"), same_as(COMMON + "GPL-3"),
+      # Debian's copyright file of the qt6-base source package: the host's Qt
+      # is the same version, built from the same source.
+      same_as("/usr/share/doc/libqt6core6/copyright"), qt_source()]),
+    (r"libstdc\+\+-6\.dll|libgcc_s_seh-1\.dll", [holding("GCC RUNTIME LIBRARY EXCEPTION"), same_as(COMMON + "GPL-3")]),
+    (r"libwinpthread-1\.dll", [holding("Files: mingw-w64-libraries/winpthreads/*")]),
+]
+# mingw-w64's start-up code, which is in everything it links.
+EVERY = [holding("Upstream-Name: mingw-w64")]
+
+
+def check_notices(tree, binaries):
+    """Every executable and library is listed in licenses/README.txt with
+    texts in licenses/ that cover it as NEEDED asks; none is left out."""
+    index = tree.read("licenses/README.txt")
+    if not check(index is not None, "no licenses/README.txt"):
+        return
+    covered = {}
+    for line in index.decode().splitlines():
+        match = re.fullmatch(r"(\S+\.(?:exe|dll)): (.+)", line)
+        if match:
+            covered[match[1].replace("\\", "/")] = match[2].split(", ")
+    print("licenses:", sorted(n for n in tree.names() if n.startswith("licenses/")))
+    check(sorted(covered) == sorted(binaries),
+          f"licenses/README.txt lists {sorted(covered)}, the program has {sorted(binaries)}")
+    for name in binaries:
+        texts = {text: tree.read("licenses/" + text) for text in covered.get(name, [])}
+        missing = [text for text, content in texts.items() if content is None]
+        check(not missing, f"{name}: the texts {missing} are not in licenses/")
+        needs = [need for pattern, needs in NEEDED if re.fullmatch(pattern, name) for need in needs]
+        check(needs, f"{name}: which licence it comes under is not known here")
+        for what, test in needs + EVERY:
+            check(any(content is not None and test(content) for content in texts.values()),
+                  f"{name}: none of its texts {sorted(texts)} is {what}")
+
+
+class Zip:
+    """The files of the zip, under its one top folder."""
+
+    def __init__(self, path):
+        self.zip = zipfile.ZipFile(path)
+        names = [n for n in self.zip.namelist() if not n.endswith("/")]
+        self.top = posixpath.basename(path)[:-len(".zip")]
+        check(all(n.startswith(self.top + "/") for n in names), f"not everything under {self.top}/: {names}")
+        self.inside = sorted(n[len(self.top) + 1:] for n in names)
+
+    def names(self):
+        return self.inside
+
+    def read(self, name):
+        return self.zip.read(f"{self.top}/{name}") if name in self.inside else None
+
+
+class Folder:
+    """The files of a folder and its subfolders."""
+
+    def __init__(self, path):
+        self.path = path
+        self.inside = sorted(os.path.relpath(os.path.join(d, f), path).replace(os.sep, "/")
+                             for d, _, files in os.walk(path) for f in files)
+
+    def names(self):
+        return self.inside
+
+    def read(self, name):
+        if name not in self.inside:
+            return None
+        with open(os.path.join(self.path, name), "rb") as f:
+            return f.read()
+
+
+def check_program(tree, version):
+    print("files:", tree.names())
+    for name in SHIPPED:
+        check(name in tree.names(), f"no {name}")
+    binaries = [name for name in tree.names() if name.endswith((".exe", ".dll"))]
+    for name in binaries:
+        pe = PE(tree.read(name))
+        check(pe.machine == IMAGE_FILE_MACHINE_AMD64 and pe.magic == PE32_PLUS, f"{name}: not 64-bit")
+        sections = [section[0] for section in pe.sections]
+        check(pe.symbols == 0 and not any(s.startswith(".debug") for s in sections),
+              f"{name}: not stripped (symbols {pe.symbols}, sections {sections})")
+        if name == "cisla.exe":
+            check(pe.subsystem == IMAGE_SUBSYSTEM_WINDOWS_GUI, f"cisla.exe: subsystem {pe.subsystem}, not GUI")
+            check_resources(read_pe_resources(pe), version)
+    check_notices(tree, binaries)
     return report()
 
 
@@ -322,5 +419,7 @@ def main(windres, resources, made, work, version):
 
 if __name__ == "__main__":
     if sys.argv[1] == "--zip":
-        sys.exit(check_zip(sys.argv[2], sys.argv[3]))
+        sys.exit(check_program(Zip(sys.argv[2]), sys.argv[3]))
+    if sys.argv[1] == "--installed":
+        sys.exit(check_program(Folder(sys.argv[2]), sys.argv[3]))
     sys.exit(main(*sys.argv[1:6]))

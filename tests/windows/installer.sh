@@ -51,8 +51,8 @@ expect_entry() { # version msi
 }
 # The installed files are the zip's, byte for byte, with nothing more.
 expect_files() {
-    diff -r "$from_zip" "$installed" >&2 || fail "the installed files are not the zip's ($1)"
     [[ ! -e "$drive/Program Files (x86)/cisla" ]] || fail "installed into Program Files (x86)"
+    diff -r "$from_zip" "$installed" >&2 || fail "the installed files are not the zip's ($1)"
 }
 # A Windows path in the prefix as a Unix one.
 unix_path() { local path=${1//\\//}; echo "$drive/${path#[Cc]:/}"; }

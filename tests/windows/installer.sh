@@ -89,8 +89,9 @@ expect_entry "$VERSION" "$MSI"
 # The entry's icon (Windows Installer keeps it with the product), the program's.
 icon=$(wine reg query 'HKLM\Software\Classes\Installer\Products' /s 2>/dev/null | tr -d '\r' |
        awk '$1 == "ProductIcon" { $1 = $2 = ""; sub(/^ +/, ""); print }')
-[[ -n "$icon" ]] && cmp -s "$(unix_path "$icon")" "$source_dir/resources/cisla.ico" ||
+if [[ -z "$icon" ]] || ! cmp -s "$(unix_path "$icon")" "$source_dir/resources/cisla.ico"; then
     fail "the entry's icon is not the program's: ${icon:-none}"
+fi
 
 # The Start menu's shortcut: to the installed program, started in its
 # folder, with its icon. (Wine puts it into the user's Start menu where

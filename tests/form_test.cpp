@@ -2,6 +2,7 @@
 // the three exercises and the error box.
 #include "app/application.h"
 #include "app/errorbox.h"
+#include "convert/convert.h"
 #include "ui/unit1.h"
 
 #include <QAbstractButton>
@@ -20,6 +21,9 @@
 #include <array>
 #include <functional>
 #include <memory>
+#include <new>
+#include <stdexcept>
+#include <string>
 
 using Unit1::TForm1;
 
@@ -774,6 +778,78 @@ private slots:
         QVERIFY(Click(1, entry).isEmpty());
         QVERIFY(shown);
         QVERIFY(!broken);
+    }
+
+    // The error box's first line: the error's message with a full stop added
+    // unless it ends with one; "Out of memory" for exhausted memory, and
+    // "Unknown error" for what is not a standard exception.
+    void errorMessages()
+    {
+        using namespace std::string_literals;
+        const struct
+        {
+            const char *name;
+            std::function<void()> raise;
+            QString firstLine;
+        } rows[] = {
+            {"standard exception", [] { throw std::runtime_error("Disk full"); }, "Disk full."},
+            {"already a full stop", [] { throw std::runtime_error("Disk full."); }, "Disk full."},
+            {"ellipsis", [] { throw std::runtime_error("Wait..."); }, "Wait..."},
+            {"question mark", [] { throw std::runtime_error("Why?"); }, "Why?."},
+            {"full stop inside", [] { throw std::runtime_error("a.b"); }, "a.b."},
+            {"only a full stop", [] { throw std::runtime_error("."); }, "."},
+            {"empty", [] { throw std::runtime_error(""); }, ""},
+            {"own error with a NUL", [] { throw Exception("a\0b"s); }, QString::fromUtf8("a\0b.", 4)},
+            {"conversion error", [] { StrToInt("12a"); }, "\"12a\" is an invalid integer."},
+            {"memory", [] { throw std::bad_alloc(); }, "Out of memory."},
+            {"not a standard exception", [] { throw 42; }, "Unknown error."},
+        };
+        for (const auto &row : rows) {
+            QString text;
+            AnswerNextBox(QDialogButtonBox::Ok, [&text](TErrorBox *box) { text = box->Text(); });
+            try {
+                row.raise();
+            } catch (...) {
+                Application->HandleException(form.get());
+            }
+            QVERIFY2(text.startsWith(row.firstLine + "\n\nPress OK"), qPrintable(QString(row.name) + ": " + text));
+            QCOMPARE(text, row.firstLine + "\n\nPress OK to ignore and risk data corruption.\n"
+                                           "Press Cancel to kill the program.");
+            QVERIFY(!Application->Terminated());
+        }
+    }
+
+    // Events that reach no form's handler: an error thrown while one is
+    // delivered is reported in the box too, and after OK the program goes on
+    // and the next event is delivered.
+    void errorsInAnyEventAreReported()
+    {
+        QString text;
+        bool after = false;
+        QMetaObject::invokeMethod(
+            form.get(),
+            [&text] {
+                AnswerNextBox(QDialogButtonBox::Ok, [&text](TErrorBox *box) { text = box->Text(); });
+                throw std::runtime_error("Thrown by a queued call");
+            },
+            Qt::QueuedConnection);
+        QMetaObject::invokeMethod(form.get(), [&after] { after = true; }, Qt::QueuedConnection);
+        QTRY_VERIFY(after);
+        QVERIFY(text.startsWith("Thrown by a queued call.\n\nPress OK"));
+        QVERIFY(!Application->Terminated());
+        QVERIFY(form->isVisible());
+
+        // Thrown from a widget's own event handler, not a standard exception.
+        text.clear();
+        AnswerNextBox(QDialogButtonBox::Ok, [&text](TErrorBox *box) { text = box->Text(); });
+        struct Thrower : QObject
+        {
+            bool event(QEvent *) override { throw 7; }
+        } thrower;
+        QEvent event(QEvent::User);
+        QCOMPARE(QCoreApplication::sendEvent(&thrower, &event), false);
+        QVERIFY(text.startsWith("Unknown error.\n\nPress OK"));
+        QVERIFY(!Application->Terminated());
     }
 
     void cancelEndsTheProgram_data()

@@ -314,6 +314,48 @@ private slots:
         QVERIFY(!memo->document()->toRawText().contains(QChar::LineSeparator));
     }
 
+    // Only Enter is the memo's own: any other key pressed with Shift or Ctrl
+    // does what it does in a plain QPlainTextEdit holding the same text.
+    void memoOtherKeysWithModifiers_data()
+    {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<Qt::KeyboardModifiers>("modifiers");
+        QTest::addColumn<QString>("text");
+        const Qt::KeyboardModifiers shift(Qt::ShiftModifier);
+        const Qt::KeyboardModifiers ctrl(Qt::ControlModifier);
+        QTest::newRow("Shift+A, a capital") << int(Qt::Key_A) << shift << "A";
+        QTest::newRow("Shift+Space") << int(Qt::Key_Space) << shift << " ";
+        QTest::newRow("Shift+keypad 7") << int(Qt::Key_7) << (shift | Qt::KeypadModifier) << "7";
+        QTest::newRow("Ctrl+A, everything selected") << int(Qt::Key_A) << ctrl << "\x01";
+        QTest::newRow("Shift+Left, a letter selected") << int(Qt::Key_Left) << shift << "";
+        QTest::newRow("Ctrl+Left, a word back") << int(Qt::Key_Left) << ctrl << "";
+        QTest::newRow("Ctrl+Shift+Home, selected to the start") << int(Qt::Key_Home) << (ctrl | shift) << "";
+        QTest::newRow("Ctrl+Backspace, a word deleted") << int(Qt::Key_Backspace) << ctrl << "";
+    }
+    void memoOtherKeysWithModifiers()
+    {
+        QFETCH(int, key);
+        QFETCH(Qt::KeyboardModifiers, modifiers);
+        QFETCH(QString, text);
+        const QString before = QStringLiteral("z_bin_do_dec\nab cd");
+        QPlainTextEdit plain(form.get());
+        plain.setGeometry(form->z_bin_do_dec->geometry());
+        plain.setTabChangesFocus(true);
+        plain.show();
+        for (QPlainTextEdit *edit : {static_cast<QPlainTextEdit *>(form->z_bin_do_dec), &plain}) {
+            edit->setPlainText(before);
+            edit->moveCursor(QTextCursor::End);
+            edit->setFocus();
+            QTest::sendKeyEvent(QTest::Click, edit, Qt::Key(key), text, modifiers);
+        }
+        const QTextCursor memo = form->z_bin_do_dec->textCursor();
+        QCOMPARE(form->z_bin_do_dec->toPlainText(), plain.toPlainText());
+        QCOMPARE(memo.position(), plain.textCursor().position());
+        QCOMPARE(memo.anchor(), plain.textCursor().anchor());
+        // The key did something.
+        QVERIFY(plain.toPlainText() != before || memo.position() != before.size() || memo.hasSelection());
+    }
+
     void append_data()
     {
         QTest::addColumn<QString>("before");

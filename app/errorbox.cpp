@@ -24,11 +24,14 @@ namespace {
 
 // Characters a piece of a long paragraph holds, at least, before it is cut
 // where its last line starts.
-constexpr qsizetype PieceLength = 4096;
+constexpr qsizetype PieceLength = 1024;
 // Cutting the pieces of a long message goes on in slices of this many
 // milliseconds while the box is up, so that it answers keys and clicks in
 // between.
 constexpr int SliceMs = 10;
+// How long the box leaves the window system to show it before it goes on
+// cutting.
+constexpr int ShowMs = 50;
 
 // How many characters of `text` from `at` on end a paragraph for the view's
 // document, which takes each of them for the end of one: 0 if none do.
@@ -71,15 +74,6 @@ TMessageView::TMessageView(const QString &message, QWidget *parent) : QPlainText
     colours.setBrush(QPalette::Text, colours.windowText());
     setPalette(colours);
 
-    QTextDocument *document = this->document();
-    document->setUndoRedoEnabled(false);
-    document->setDocumentMargin(0);
-    // Every paragraph, and every piece of one, in the box's direction.
-    QTextOption option = document->defaultTextOption();
-    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-    option.setTextDirection(layoutDirection());
-    document->setDefaultTextOption(option);
-
     // A block for each paragraph, or for each piece of a long one. A piece
     // never ends between the two halves of a surrogate pair.
     QString blocks;
@@ -95,9 +89,19 @@ TMessageView::TMessageView(const QString &message, QWidget *parent) : QPlainText
         at += end - 1;
     }
     blocks += QStringView(message).mid(starts_.back());
+
+    // Filled before the view takes it, which leaves the caret at the start.
+    auto *document = new QTextDocument(this);
+    document->setDocumentLayout(new QPlainTextDocumentLayout(document));
+    document->setUndoRedoEnabled(false);
+    document->setDocumentMargin(0);
     document->setPlainText(blocks);
-    // The caret, which the text pushed along, back at the start.
-    moveCursor(QTextCursor::Start);
+    setDocument(document);
+    // Every paragraph, and every piece of one, in the box's direction.
+    QTextOption option = document->defaultTextOption();
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    option.setTextDirection(layoutDirection());
+    document->setDefaultTextOption(option);
 }
 
 QString TMessageView::Between(int from, int to) const
@@ -126,31 +130,47 @@ bool TMessageView::Continues(int block) const
 // Lays out block cut_ and, when the next block goes on with its paragraph,
 // moves that block's start back to where the last line of this one starts:
 // the next is then laid out from a line start, as in the whole paragraph.
-void TMessageView::CutNext()
+// Gives the width of the widest line the block keeps, and its height.
+QSizeF TMessageView::CutNext()
 {
     QTextDocument *document = this->document();
-    while (Continues(cut_)) {
+    for (;;) {
         const QTextBlock block = document->findBlockByNumber(cut_);
-        const int position = block.position();
-        document->documentLayout()->blockBoundingRect(block);
-        const int lines = block.layout()->lineCount();
-        const int lastLine = block.layout()->lineAt(lines - 1).textStart();
-        QTextCursor cursor(block);
-        cursor.movePosition(QTextCursor::EndOfBlock);
+        const qreal height = document->documentLayout()->blockBoundingRect(block).height();
+        const QTextLayout *layout = block.layout();
+        const bool continues = Continues(cut_);
+        const int kept = layout->lineCount() - (continues ? 1 : 0);
+        qreal widest = 0;
+        for (int line = 0; line < kept; ++line)
+            widest = std::max(widest, layout->lineAt(line).naturalTextWidth());
+        if (!continues) {
+            ++cut_;
+            return QSizeF(widest, height);
+        }
+        const int lastLine = layout->lineAt(kept).textStart();
+        const qreal keptHeight = layout->lineAt(kept).position().y();
+        // One edit, so that the cursor does not lay the block out again on
+        // every move.
+        QTextCursor cursor(document);
+        cursor.beginEditBlock();
+        cursor.setPosition(block.position() + block.length() - 1);
         cursor.deleteChar();
-        if (lastLine == 0) {
+        if (kept > 0) {
+            cursor.setPosition(block.position() + lastLine);
+            cursor.insertBlock();
+        }
+        cursor.endEditBlock();
+        if (kept == 0) {
             // All on one line: joined with the next, it is laid out again.
             starts_.erase(starts_.begin() + cut_ + 1);
             continue;
         }
-        cursor.setPosition(position + lastLine);
-        cursor.insertBlock();
         starts_[std::size_t(cut_) + 1] = starts_[std::size_t(cut_)] + lastLine;
         // Counted for the scroll range until it is laid out again.
-        document->findBlockByNumber(cut_).setLineCount(lines - 1);
-        break;
+        document->findBlockByNumber(cut_).setLineCount(kept);
+        ++cut_;
+        return QSizeF(widest, keptHeight);
     }
-    ++cut_;
 }
 
 void TMessageView::Fit(int maxWidth, int maxHeight)
@@ -159,30 +179,34 @@ void TMessageView::Fit(int maxWidth, int maxHeight)
     // so that the pieces are cut for the width they are shown at.
     const int barWidth = verticalScrollBar()->sizeHint().width();
     const int width = std::max(1, maxWidth - barWidth);
-    Resize(QSize(width, std::max(1, maxHeight)));
-
-    QAbstractTextDocumentLayout *layout = document()->documentLayout();
-    qreal height = 0;
-    qreal widest = 0;
-    while (cut_ < document()->blockCount() && height <= maxHeight) {
-        CutNext();
-        const QTextBlock block = document()->findBlockByNumber(cut_ - 1);
-        height += layout->blockBoundingRect(block).height();
-        for (int line = 0; line < block.layout()->lineCount(); ++line)
-            widest = std::max(widest, block.layout()->lineAt(line).naturalTextWidth());
-    }
-    if (height <= maxHeight) {
-        // As wide as its widest line, which keeps every line as it is; and a
-        // pixel taller than its lines, or QPlainTextEdit would scroll by one.
-        Resize(QSize(std::max(1, int(std::ceil(widest))), int(std::ceil(height)) + 1));
-        return;
-    }
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     Resize(QSize(width + barWidth, std::max(1, maxHeight)));
-    // Reachable with Tab, to scroll and select with the keys.
-    setFocusPolicy(Qt::StrongFocus);
-    setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
-    cutting_.start(0, this);
+
+    QSizeF size(0, 0);
+    while (cut_ < document()->blockCount() && size.height() <= maxHeight) {
+        const QSizeF block = CutNext();
+        size = QSizeF(std::max(size.width(), block.width()), size.height() + block.height());
+    }
+    if (size.height() > maxHeight) {
+        // Reachable with Tab, to scroll and select with the keys.
+        setFocusPolicy(Qt::StrongFocus);
+        setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+        return;
+    }
+    // As wide as its widest line, which keeps every line as it is; and a
+    // pixel taller than its lines, or QPlainTextEdit would scroll by one.
+    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    Resize(QSize(std::max(1, int(std::ceil(size.width()))), int(std::ceil(size.height())) + 1));
+}
+
+void TMessageView::paintEvent(QPaintEvent *event)
+{
+    QPlainTextEdit::paintEvent(event);
+    // Once the box is on show, the rest of the pieces are cut while the user
+    // reads, from a moment later on: the box is drawn before the window
+    // system shows it.
+    if (cut_ < document()->blockCount() && !cutting_.isActive())
+        cutting_.start(ShowMs, this);
 }
 
 // The view lays its text out for the width it is told of in a resize event,
@@ -202,6 +226,7 @@ void TMessageView::timerEvent(QTimerEvent *event)
         QPlainTextEdit::timerEvent(event);
         return;
     }
+    cutting_.start(0, this); // from now on, at every turn of the event loop
     QElapsedTimer slice;
     slice.start();
     while (cut_ < document()->blockCount() && slice.elapsed() < SliceMs)

@@ -16,7 +16,7 @@ class QLabel;
 
 // The message, read-only, wrapped at the view's width: at a blank where there
 // is one, anywhere otherwise. Qt lays out a paragraph whole, so a long one goes
-// in as pieces of a few thousand characters, and showing the box lays out only
+// in as pieces of about a thousand characters, and showing the box lays out only
 // the pieces in view. So that the joins do not show, each piece is cut again
 // where a line of the whole paragraph starts: those of the first screenful
 // before the box is shown, the rest in short slices while it is up (until a
@@ -40,11 +40,12 @@ public:
 protected:
     QMimeData *createMimeDataFromSelection() const override;
     void keyPressEvent(QKeyEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
     void timerEvent(QTimerEvent *event) override;
 
 private:
     bool Continues(int block) const;
-    void CutNext();
+    QSizeF CutNext();
     void Resize(QSize size);
 
     QString message_;

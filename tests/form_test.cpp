@@ -760,12 +760,18 @@ private slots:
             const QList<int> top = sevens(Shown(view));
             QVERIFY(top.size() > 5);
             const int full = top.first();
-            int pages = 0;
-            for (int last = -1; last != Shown(view).last; ++pages) {
-                last = Shown(view).last;
-                QTRY_VERIFY2_WITH_TIMEOUT(sevens(Shown(view)) == QList<int>(sevens(Shown(view)).size(), full),
-                                          qPrintable(QStringLiteral("page %1").arg(pages)), 5000);
+            const auto allFull = [&] { return sevens(Shown(view)) == QList<int>(sevens(Shown(view)).size(), full); };
+            // The first page as soon as the box is up; the others once the
+            // box has had a moment.
+            QVERIFY(allFull());
+            int pages = 1;
+            for (;;) {
+                const int last = Shown(view).last;
                 QTest::keyClick(view, Qt::Key_PageDown);
+                if (Shown(view).last == last)
+                    break;
+                QTRY_VERIFY2_WITH_TIMEOUT(allFull(), qPrintable(QStringLiteral("page %1").arg(pages)), 5000);
+                ++pages;
             }
             QVERIFY(pages > 5);
         });
@@ -781,7 +787,8 @@ private slots:
         const QString pairs = QStringLiteral("\U0001F600").repeated(10000);
         QTest::newRow("a piece would end inside a pair") << pairs;
         QTest::newRow("a piece would end between pairs") << u'7' + pairs;
-        QTest::newRow("pairs among digits") << (QString(4094, u'1') + QStringLiteral("\U0001F600")).repeated(5);
+        // Seven characters a turn: a piece ends at another place of it each time.
+        QTest::newRow("pairs among digits") << (QStringLiteral("12345\U0001F600")).repeated(3000);
     }
     void errorBoxKeepsSurrogatePairs()
     {

@@ -74,21 +74,31 @@ TMessageView::TMessageView(const QString &message, QWidget *parent) : QPlainText
     colours.setBrush(QPalette::Text, colours.windowText());
     setPalette(colours);
 
-    // A block for each paragraph, or for each piece of a long one. A piece
-    // never ends between the two halves of a surrogate pair.
+    // A block for each piece of about PieceLength characters, or up to a
+    // paragraph end after that. A line break within a block is the view's
+    // own line separator, which breaks the line alike: a document of a block
+    // per line would take long to fill with a message of many short ones. A
+    // piece never ends between the two halves of a surrogate pair, nor right
+    // after such a line separator.
+    QString lines = message; // with those line separators
     QString blocks;
     blocks.reserve(message.size() + message.size() / PieceLength + 1);
     starts_.push_back(0);
     for (qsizetype at = 0; at < message.size(); ++at) {
+        const qsizetype piece = at - starts_.back();
         const qsizetype end = ParagraphEnd(message, at);
-        if (end == 0 && (at - starts_.back() < PieceLength || message[at].isLowSurrogate()))
+        if (end == 1 && message[at] == u'\n' && piece < PieceLength) {
+            lines[at] = QChar::LineSeparator;
             continue;
-        blocks += QStringView(message).mid(starts_.back(), at - starts_.back());
+        }
+        if (end == 0 && (piece < PieceLength || message[at].isLowSurrogate() || message[at - 1] == u'\n'))
+            continue;
+        blocks += QStringView(lines).mid(starts_.back(), piece);
         blocks += u'\n';
         starts_.push_back(at + end);
         at += end - 1;
     }
-    blocks += QStringView(message).mid(starts_.back());
+    blocks += QStringView(lines).mid(starts_.back());
 
     // Filled before the view takes it, which leaves the caret at the start.
     auto *document = new QTextDocument(this);
@@ -109,12 +119,19 @@ QString TMessageView::Between(int from, int to) const
     QString text;
     for (QTextBlock block = document()->findBlock(from); block.isValid() && block.position() <= to;
          block = block.next()) {
-        const int start = std::max(from, block.position());
-        const int end = block.position() + block.length() - 1; // at its paragraph end
-        text += QStringView(block.text()).mid(start - block.position(), std::min(to, end) - start);
-        if (to > end && block.next().isValid()) {
-            const std::size_t k = std::size_t(block.blockNumber());
-            const qsizetype shown = starts_[k] + block.length() - 1;
+        const std::size_t k = std::size_t(block.blockNumber());
+        const int start = std::max(from, block.position()) - block.position();
+        const int end = block.length() - 1; // where its paragraph end stands
+        QString part = block.text().mid(start, std::min(to - block.position(), end) - start);
+        // The line separators that stand for line breaks of the message.
+        for (qsizetype at = part.indexOf(QChar::LineSeparator); at >= 0;
+             at = part.indexOf(QChar::LineSeparator, at + 1)) {
+            if (message_[starts_[k] + start + at] == u'\n')
+                part[at] = u'\n';
+        }
+        text += part;
+        if (to > block.position() + end && block.next().isValid()) {
+            const qsizetype shown = starts_[k] + end;
             text += QStringView(message_).mid(shown, starts_[k + 1] - shown);
         }
     }
@@ -149,6 +166,9 @@ QSizeF TMessageView::CutNext()
         }
         const int lastLine = layout->lineAt(kept).textStart();
         const qreal keptHeight = layout->lineAt(kept).position().y();
+        // A line separator just before the cut becomes the end of the block:
+        // left at its end, it would start an empty line.
+        const bool separator = kept > 0 && block.text().at(lastLine - 1) == QChar::LineSeparator;
         // One edit, so that the cursor does not lay the block out again on
         // every move.
         QTextCursor cursor(document);
@@ -156,7 +176,9 @@ QSizeF TMessageView::CutNext()
         cursor.setPosition(block.position() + block.length() - 1);
         cursor.deleteChar();
         if (kept > 0) {
-            cursor.setPosition(block.position() + lastLine);
+            cursor.setPosition(block.position() + lastLine - (separator ? 1 : 0));
+            if (separator)
+                cursor.deleteChar();
             cursor.insertBlock();
         }
         cursor.endEditBlock();
@@ -179,8 +201,12 @@ void TMessageView::Fit(int maxWidth, int maxHeight)
     // so that the pieces are cut for the width they are shown at.
     const int barWidth = verticalScrollBar()->sizeHint().width();
     const int width = std::max(1, maxWidth - barWidth);
+    // When it scrolls, as tall as a whole number of lines and the pixel that
+    // QPlainTextEdit wants below them, so that no line is cut at the bottom,
+    // and none at the top after Page Down.
+    const int line = int(std::ceil(QFontMetricsF(font()).lineSpacing()));
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    Resize(QSize(width + barWidth, std::max(1, maxHeight)));
+    Resize(QSize(width + barWidth, std::max(line, (maxHeight - 1) / line * line) + 1));
 
     QSizeF size(0, 0);
     while (cut_ < document()->blockCount() && size.height() <= maxHeight) {

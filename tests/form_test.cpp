@@ -552,6 +552,9 @@ private slots:
         QTest::newRow("too tall, no blank") << QString(100000, u'7') + u'9' << true << QDialogButtonBox::Ok;
         QTest::newRow("too tall, answered Cancel") << QString(100000, u'7') << true << QDialogButtonBox::Cancel;
         QTest::newRow("too tall, line breaks") << QStringLiteral("1\n").repeated(2000) << true << QDialogButtonBox::Ok;
+        QTest::newRow("too tall, short lines") << QStringLiteral("12\n").repeated(3000) << true << QDialogButtonBox::Ok;
+        QTest::newRow("too tall, line breaks and separators")
+            << QStringLiteral("1\n2\u20283\r\n4\r").repeated(600) << true << QDialogButtonBox::Ok;
     }
     void errorBoxFitsTheScreen()
     {
@@ -584,13 +587,16 @@ private slots:
             QVERIFY(first.lines.size() > 1);
             QCOMPARE(first.first, 0);
             // Read on page by page: each page starts where the last ended, or
-            // above, and ends further on.
+            // above, and ends further on; no line shows what the message
+            // does not hold (an empty line reads as its line break).
             QString read = first.Text();
             int last = first.last;
+            QVERIFY(!first.lines.contains(QString()));
             for (int page = 1; last < view->document()->characterCount() - 1 && page <= 1000; ++page) {
                 QTest::keyClick(view, Qt::Key_PageDown);
                 const InSight next = Shown(view);
-                QVERIFY2(next.first <= last && next.last > last, qPrintable(QStringLiteral("page %1: %2-%3 after %4-%5 (%6 lines)").arg(page).arg(next.first).arg(next.last).arg(first.first).arg(last).arg(next.lines.size())));
+                QVERIFY2(next.first <= last && next.last > last, qPrintable(QStringLiteral("page %1").arg(page)));
+                QVERIFY2(!next.lines.contains(QString()), qPrintable(QStringLiteral("page %1").arg(page)));
                 read += view->Between(last, next.last);
                 last = next.last;
             }

@@ -2,7 +2,8 @@
 // display in $DISPLAY (a bare Xvfb, as for start-up). Wall-clock time: the
 // display's part in showing a window is part of what the user waits for.
 // - BoxShown: from the click on Button1 to the box shown, that is mapped,
-//   exposed and painted, for entries of 10 to 1,000,000 characters;
+//   exposed and painted, for entries of 10 to 1,000,000 sevens, and for a
+//   million characters in half a million lines;
 // - BoxStall: once the box is shown, the longest time its event loop is away
 //   while the user reads: for 1.5 s, with Page Down, the wheel, Ctrl+End and
 //   Ctrl+Home on the message, each with the paint it brings, and whatever the
@@ -37,11 +38,11 @@ double Seconds()
     return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
 }
 
-// Clicks Button1 with N sevens in Edit1 (7777777777 is out of range, and every
-// longer entry is refused too). Once the box is up, in its own loop: waits for
-// the display to expose it, has it painted if it was not yet, notes the time,
-// lets `up` run, and answers OK. Returns the seconds from the click to the box
-// shown, or NaN when no box was shown.
+// Clicks Button1 with the entry in Edit1, which must be refused (7777777777
+// is out of range, and so is every longer run of sevens). Once the box is up,
+// in its own loop: waits for the display to expose it, has it painted if it
+// was not yet, notes the time, lets `up` run, and answers OK. Returns the
+// seconds from the click to the box shown, or NaN when no box was shown.
 double ShowBox(std::function<void(TErrorBox *)> up = {})
 {
     double shown = NAN;
@@ -66,9 +67,9 @@ double ShowBox(std::function<void(TErrorBox *)> up = {})
     return Application->Terminated() ? NAN : shown - begin;
 }
 
-void BoxShown(benchmark::State &state)
+void BoxShown(benchmark::State &state, const QString &entry)
 {
-    form->Edit1->setText(QString(qsizetype(state.range(0)), u'7'));
+    form->Edit1->setText(entry);
     QCoreApplication::processEvents();
     for (auto _ : state) {
         const double seconds = ShowBox();
@@ -147,11 +148,20 @@ void BoxStall(benchmark::State &state)
 double Minimum(const std::vector<double> &values) { return *std::min_element(values.begin(), values.end()); }
 double Maximum(const std::vector<double> &values) { return *std::max_element(values.begin(), values.end()); }
 
-BENCHMARK(BoxShown)
+void BoxShownSevens(benchmark::State &state) { BoxShown(state, QString(qsizetype(state.range(0)), u'7')); }
+// Lines of one digit: a million characters again, in half a million lines.
+void BoxShownLines(benchmark::State &state) { BoxShown(state, QStringLiteral("1\n").repeated(state.range(0))); }
+
+BENCHMARK(BoxShownSevens)
     ->Arg(10)
     ->Arg(1000)
     ->Arg(100000)
     ->Arg(1000000)
+    ->UseManualTime()
+    ->ComputeStatistics("min", Minimum)
+    ->ComputeStatistics("max", Maximum);
+BENCHMARK(BoxShownLines)
+    ->Arg(500000)
     ->UseManualTime()
     ->ComputeStatistics("min", Minimum)
     ->ComputeStatistics("max", Maximum);
@@ -180,11 +190,11 @@ int main(int argc, char **argv)
     bench::Collector collector;
     bench::RunRepeated(argc, argv, collector, 9, false, 0.2);
     const auto ms = [&](const char *name) { return collector.Ns(std::string(name) + "/manual_time") / 1e6; };
-    bench::PrintRow("Error box shown, entry of 1,000 characters", ms("BoxShown/1000"), ms("BoxShown/10"), "ms", 3);
-    bench::PrintRow("Error box shown, entry of 100,000 characters", ms("BoxShown/100000"), ms("BoxShown/10"), "ms",
-                    3);
-    bench::PrintRow("Error box shown, entry of 1,000,000 characters", ms("BoxShown/1000000"), ms("BoxShown/10"),
-                    "ms", 3);
+    const double shortBox = ms("BoxShownSevens/10");
+    bench::PrintRow("Error box shown, entry of 1,000 characters", ms("BoxShownSevens/1000"), shortBox, "ms", 3);
+    bench::PrintRow("Error box shown, entry of 100,000 characters", ms("BoxShownSevens/100000"), shortBox, "ms", 3);
+    bench::PrintRow("Error box shown, entry of 1,000,000 characters", ms("BoxShownSevens/1000000"), shortBox, "ms", 3);
+    bench::PrintRow("Error box shown, entry of 500,000 short lines", ms("BoxShownLines/500000"), shortBox, "ms", 3);
     // Against the longest stall allowed, 50 ms.
     bench::PrintRow("Longest stall, 1,000,000 characters, box up", ms("BoxStall/1000000/iterations:1"), 50, "ms", 1);
     form.reset();

@@ -201,12 +201,8 @@ void TMessageView::Fit(int maxWidth, int maxHeight)
     // so that the pieces are cut for the width they are shown at.
     const int barWidth = verticalScrollBar()->sizeHint().width();
     const int width = std::max(1, maxWidth - barWidth);
-    // When it scrolls, as tall as a whole number of lines and the pixel that
-    // QPlainTextEdit wants below them, so that no line is cut at the bottom,
-    // and none at the top after Page Down.
-    const int line = int(std::ceil(QFontMetricsF(font()).lineSpacing()));
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    Resize(QSize(width + barWidth, std::max(line, (maxHeight - 1) / line * line) + 1));
+    Resize(QSize(width + barWidth, std::max(1, maxHeight)));
 
     QSizeF size(0, 0);
     while (cut_ < document()->blockCount() && size.height() <= maxHeight) {

@@ -656,6 +656,38 @@ private slots:
         QVERIFY(!Application->Terminated());
     }
 
+    // Right-to-left letters read right to left, on lines that run left to
+    // right as the box does, also in the pieces of a long message that start
+    // among them: the Latin letters after them stand to their right.
+    void errorBoxRightToLeft()
+    {
+        const QString entry = QStringLiteral("\u05D0\u05D1\u05D2").repeated(1000) + "ab";
+        bool shown = false;
+        AnswerNextBox(QDialogButtonBox::Ok, [&](TErrorBox *box) {
+            shown = true;
+            TMessageView *view = box->MessageView();
+            QTest::keyClick(view, Qt::Key_End, Qt::ControlModifier);
+            const int latin = view->document()->find("ab").selectionStart();
+            QVERIFY(latin > 0);
+            const auto caret = [view](int position) {
+                QTextCursor at(view->document());
+                at.setPosition(position);
+                return view->cursorRect(at);
+            };
+            // Between the last three letters of the run, and between a and b.
+            const QRect before = caret(latin - 2);
+            const QRect last = caret(latin - 1);
+            const QRect ab = caret(latin + 1);
+            QVERIFY(view->viewport()->rect().contains(ab));
+            QCOMPARE(before.top(), ab.top());
+            QCOMPARE(last.top(), ab.top());
+            QVERIFY2(last.left() < before.left(), qPrintable(QStringLiteral("%1 %2").arg(last.left()).arg(before.left())));
+            QVERIFY2(ab.left() > before.left(), qPrintable(QStringLiteral("%1 %2").arg(ab.left()).arg(before.left())));
+        });
+        QVERIFY(Click(1, entry).isEmpty());
+        QVERIFY(shown);
+    }
+
     // O answers OK, with or without Alt, as in a message box, from wherever
     // the keyboard is in the box; Cancel has no access key.
     void errorBoxAccessKey_data()

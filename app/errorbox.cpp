@@ -10,7 +10,6 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMimeData>
-#include <QResizeEvent>
 #include <QScreen>
 #include <QScrollBar>
 #include <QStyle>
@@ -198,11 +197,13 @@ QSizeF TMessageView::CutNext()
 void TMessageView::Fit(int maxWidth, int maxHeight)
 {
     // Laid out at the width beside a scroll bar, whether one is shown or not,
-    // so that the pieces are cut for the width they are shown at.
+    // so that the pieces are cut for the width they are shown at. The box is
+    // being shown: the view hears of its size at once, and lays its text out
+    // for that width.
     const int barWidth = verticalScrollBar()->sizeHint().width();
     const int width = std::max(1, maxWidth - barWidth);
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    Resize(QSize(width + barWidth, std::max(1, maxHeight)));
+    setFixedSize(width + barWidth, std::max(1, maxHeight));
 
     QSizeF size(0, 0);
     while (cut_ < document()->blockCount() && size.height() <= maxHeight) {
@@ -218,7 +219,7 @@ void TMessageView::Fit(int maxWidth, int maxHeight)
     // As wide as its widest line, which keeps every line as it is; and a
     // pixel taller than its lines, or QPlainTextEdit would scroll by one.
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    Resize(QSize(std::max(1, int(std::ceil(size.width()))), int(std::ceil(size.height())) + 1));
+    setFixedSize(std::max(1, int(std::ceil(size.width()))), int(std::ceil(size.height())) + 1);
 }
 
 void TMessageView::paintEvent(QPaintEvent *event)
@@ -229,17 +230,6 @@ void TMessageView::paintEvent(QPaintEvent *event)
     // system shows it.
     if (cut_ < document()->blockCount() && !cutting_.isActive())
         cutting_.start(ShowMs, this);
-}
-
-// The view lays its text out for the width it is told of in a resize event,
-// which Qt holds back until a hidden widget is shown.
-void TMessageView::Resize(QSize size)
-{
-    setFixedSize(size);
-    if (!isVisible()) {
-        QResizeEvent event(size, QSize());
-        QCoreApplication::sendEvent(this, &event);
-    }
 }
 
 void TMessageView::timerEvent(QTimerEvent *event)

@@ -46,7 +46,6 @@ protected:
 private:
     bool Continues(int block) const;
     QSizeF CutNext();
-    void Resize(QSize size);
 
     QString message_;
     std::vector<qsizetype> starts_; // where each block starts in the message

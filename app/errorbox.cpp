@@ -2,96 +2,44 @@
 
 #include <QAccessible>
 #include <QAccessibleWidget>
+#include <QAbstractTextDocumentLayout>
 #include <QApplication>
 #include <QClipboard>
 #include <QElapsedTimer>
 #include <QGridLayout>
 #include <QKeyEvent>
 #include <QLabel>
-#include <QPainter>
-#include <QPushButton>
+#include <QMimeData>
 #include <QScreen>
 #include <QScrollBar>
-#include <QSignalBlocker>
 #include <QStyle>
-#include <QStyleOptionFocusRect>
-#include <QTextLayout>
+#include <QTextBlock>
+#include <QVBoxLayout>
 
 #include <algorithm>
 #include <cmath>
-#include <limits>
 
 namespace {
 
-// Characters laid out at a time. Laying out costs more per character the
-// longer the text, so a long paragraph goes in stretches of about this size.
-constexpr int StretchLength = 1000;
-// Layouts kept for painting: several screenfuls.
-constexpr std::size_t PaintedKept = 32;
-// Laying out the rest of a long message is done in slices of this many
-// milliseconds, so that the box answers keys and clicks in between.
-constexpr int IdleSliceMs = 10;
+// Characters a piece of a long paragraph holds, at least, before it is cut
+// where its last line starts.
+constexpr qsizetype PieceLength = 1024;
+// Cutting the pieces of a long message goes on in slices of this many
+// milliseconds while the box is up, so that it answers keys and clicks in
+// between.
+constexpr int SliceMs = 10;
+// How long the box leaves the window system to show it before it goes on
+// cutting.
+constexpr int ShowMs = 50;
 
-QTextOption Wrapping(Qt::LayoutDirection direction)
+// How many characters of `text` from `at` on end a paragraph for the view's
+// document, which takes each of them for the end of one: 0 if none do.
+qsizetype ParagraphEnd(const QString &text, qsizetype at)
 {
-    QTextOption option;
-    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-    option.setTextDirection(direction);
-    return option;
-}
-
-// Lays out all of `layout` in lines of `width`, one under the other.
-void LayOutLines(QTextLayout &layout, qreal width)
-{
-    layout.beginLayout();
-    qreal y = 0;
-    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
-        line.setLineWidth(width);
-        line.setPosition(QPointF(0, y));
-        y += line.height();
-    }
-    layout.endLayout();
-}
-
-qreal Height(const QTextLayout &layout)
-{
-    if (layout.lineCount() == 0)
-        return 0;
-    const QTextLine last = layout.lineAt(layout.lineCount() - 1);
-    return last.position().y() + last.height();
-}
-
-// The width the widest line of `text` takes unwrapped, or `cap` if that is
-// less. Each line is measured in growing pieces from its start, so that a
-// line of a megabyte costs no more than the piece that passes the cap.
-qreal NaturalWidth(const QFont &font, const QString &text, qreal cap)
-{
-    const QFontMetricsF metrics(font);
-    qreal widest = 0;
-    for (const QStringView line : QStringView(text).split(u'\n')) {
-        for (qsizetype length = 64;; length *= 4) {
-            const QStringView piece = line.left(length);
-            const qreal width = metrics.horizontalAdvance(piece.toString());
-            if (width >= cap)
-                return cap;
-            widest = std::max(widest, width);
-            if (piece.size() == line.size())
-                break;
-        }
-    }
-    return widest;
-}
-
-// Whether `text` holds more than `lines` lines, read no further than needed.
-bool MoreLinesThan(const QString &text, int lines)
-{
-    qsizetype at = -1;
-    for (int breaks = 0; breaks < lines; ++breaks) {
-        at = text.indexOf(u'\n', at + 1);
-        if (at < 0)
-            return false;
-    }
-    return true;
+    const QChar c = text[at];
+    if (c == u'\r')
+        return at + 1 < text.size() && text[at + 1] == u'\n' ? 2 : 1;
+    return c == u'\n' || c == QChar::ParagraphSeparator || c == QChar(0xFDD0) || c == QChar(0xFDD1) ? 1 : 0;
 }
 
 class BoxTextAccessible : public QAccessibleWidget
@@ -104,313 +52,243 @@ public:
             return static_cast<const TBoxText *>(widget())->Text();
         return QAccessibleWidget::text(kind);
     }
+    // One text, read whole: the parts it is shown in are not read again.
+    int childCount() const override { return 0; }
+    QAccessibleInterface *child(int) const override { return nullptr; }
+    int indexOfChild(const QAccessibleInterface *) const override { return -1; }
 };
 
 } // namespace
 
-TBoxText::TBoxText(const QString &message, const QString &closing, QWidget *parent)
-    : QWidget(parent), message_(message), closing_(closing), scrollBar_(new QScrollBar(Qt::Vertical, this))
+TMessageView::TMessageView(const QString &message, QWidget *parent) : QPlainTextEdit(parent), message_(message)
 {
-    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    setReadOnly(true);
     setFocusPolicy(Qt::NoFocus);
-    scrollBar_->hide();
-    connect(scrollBar_, &QScrollBar::valueChanged, this, [this](int value) {
-        LayOutTo(value + messageHeight_);
-        update();
-    });
+    setFrameShape(QFrame::NoFrame);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // Shown as a label is.
+    QPalette colours = palette();
+    colours.setBrush(QPalette::Base, colours.window());
+    colours.setBrush(QPalette::Text, colours.windowText());
+    setPalette(colours);
+
+    // A block for each piece of about PieceLength characters, or up to a
+    // paragraph end after that. A line break within a block is the view's
+    // own line separator, which breaks the line alike: a document of a block
+    // per line would take long to fill with a message of many short ones. A
+    // piece never ends between the two halves of a surrogate pair, nor right
+    // after such a line separator.
+    QString lines = message; // with those line separators
+    QString blocks;
+    blocks.reserve(message.size() + message.size() / PieceLength + 1);
+    starts_.push_back(0);
+    for (qsizetype at = 0; at < message.size(); ++at) {
+        const qsizetype piece = at - starts_.back();
+        const qsizetype end = ParagraphEnd(message, at);
+        if (end == 1 && message[at] == u'\n' && piece < PieceLength) {
+            lines[at] = QChar::LineSeparator;
+            continue;
+        }
+        if (end == 0 && (piece < PieceLength || message[at].isLowSurrogate() || message[at - 1] == u'\n'))
+            continue;
+        blocks += QStringView(lines).mid(starts_.back(), piece);
+        blocks += u'\n';
+        starts_.push_back(at + end);
+        at += end - 1;
+    }
+    blocks += QStringView(lines).mid(starts_.back());
+
+    // Filled before the view takes it, which leaves the caret at the start.
+    auto *document = new QTextDocument(this);
+    document->setDocumentLayout(new QPlainTextDocumentLayout(document));
+    document->setUndoRedoEnabled(false);
+    document->setDocumentMargin(0);
+    document->setPlainText(blocks);
+    setDocument(document);
+    // Every paragraph, and every piece of one, in the box's direction.
+    QTextOption option = document->defaultTextOption();
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    option.setTextDirection(layoutDirection());
+    document->setDefaultTextOption(option);
 }
 
-TBoxText::~TBoxText() = default;
-
-QString TBoxText::Text() const { return message_ + QStringLiteral("\n\n") + closing_; }
-
-qreal TBoxText::LineHeight() const { return QFontMetricsF(font()).height(); }
-
-QRect TBoxText::MessageArea() const
+QString TMessageView::Between(int from, int to) const
 {
-    return QRect(0, 0, width() - (scrolls_ ? scrollBar_->width() : 0), messageHeight_);
+    QString text;
+    for (QTextBlock block = document()->findBlock(from); block.isValid() && block.position() <= to;
+         block = block.next()) {
+        const std::size_t k = std::size_t(block.blockNumber());
+        const int start = std::max(from, block.position()) - block.position();
+        const int end = block.length() - 1; // where its paragraph end stands
+        QString part = block.text().mid(start, std::min(to - block.position(), end) - start);
+        // The line separators that stand for line breaks of the message.
+        for (qsizetype at = part.indexOf(QChar::LineSeparator); at >= 0;
+             at = part.indexOf(QChar::LineSeparator, at + 1)) {
+            if (message_[starts_[k] + start + at] == u'\n')
+                part[at] = u'\n';
+        }
+        text += part;
+        if (to > block.position() + end && block.next().isValid()) {
+            const qsizetype shown = starts_[k] + end;
+            text += QStringView(message_).mid(shown, starts_[k + 1] - shown);
+        }
+    }
+    return text;
 }
+
+bool TMessageView::Continues(int block) const
+{
+    const std::size_t k = std::size_t(block);
+    return k + 1 < starts_.size() && starts_[k + 1] == starts_[k] + document()->findBlockByNumber(block).length() - 1;
+}
+
+// Lays out block cut_ and, when the next block goes on with its paragraph,
+// moves that block's start back to where the last line of this one starts:
+// the next is then laid out from a line start, as in the whole paragraph.
+// Gives the width of the widest line the block keeps, and its height.
+QSizeF TMessageView::CutNext()
+{
+    QTextDocument *document = this->document();
+    for (;;) {
+        const QTextBlock block = document->findBlockByNumber(cut_);
+        const qreal height = document->documentLayout()->blockBoundingRect(block).height();
+        const QTextLayout *layout = block.layout();
+        const bool continues = Continues(cut_);
+        const int kept = layout->lineCount() - (continues ? 1 : 0);
+        qreal widest = 0;
+        for (int line = 0; line < kept; ++line)
+            widest = std::max(widest, layout->lineAt(line).naturalTextWidth());
+        if (!continues) {
+            ++cut_;
+            return QSizeF(widest, height);
+        }
+        const int lastLine = layout->lineAt(kept).textStart();
+        const qreal keptHeight = layout->lineAt(kept).position().y();
+        // A line separator just before the cut becomes the end of the block:
+        // left at its end, it would start an empty line.
+        const bool separator = kept > 0 && block.text().at(lastLine - 1) == QChar::LineSeparator;
+        // One edit, so that the cursor does not lay the block out again on
+        // every move.
+        QTextCursor cursor(document);
+        cursor.beginEditBlock();
+        cursor.setPosition(block.position() + block.length() - 1);
+        cursor.deleteChar();
+        if (kept > 0) {
+            cursor.setPosition(block.position() + lastLine - (separator ? 1 : 0));
+            if (separator)
+                cursor.deleteChar();
+            cursor.insertBlock();
+        }
+        cursor.endEditBlock();
+        if (kept == 0) {
+            // All on one line: joined with the next, it is laid out again.
+            starts_.erase(starts_.begin() + cut_ + 1);
+            continue;
+        }
+        starts_[std::size_t(cut_) + 1] = starts_[std::size_t(cut_)] + lastLine;
+        // Counted for the scroll range until it is laid out again.
+        document->findBlockByNumber(cut_).setLineCount(kept);
+        ++cut_;
+        return QSizeF(widest, keptHeight);
+    }
+}
+
+void TMessageView::Fit(int maxWidth, int maxHeight)
+{
+    // Laid out at the width beside a scroll bar, whether one is shown or not,
+    // so that the pieces are cut for the width they are shown at. The box is
+    // being shown: the view hears of its size at once, and lays its text out
+    // for that width.
+    const int barWidth = verticalScrollBar()->sizeHint().width();
+    const int width = std::max(1, maxWidth - barWidth);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    setFixedSize(width + barWidth, std::max(1, maxHeight));
+
+    QSizeF size(0, 0);
+    while (cut_ < document()->blockCount() && size.height() <= maxHeight) {
+        const QSizeF block = CutNext();
+        size = QSizeF(std::max(size.width(), block.width()), size.height() + block.height());
+    }
+    if (size.height() > maxHeight) {
+        // Reachable with Tab, to scroll and select with the keys.
+        setFocusPolicy(Qt::StrongFocus);
+        setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+        return;
+    }
+    // As wide as its widest line, which keeps every line as it is; and a
+    // pixel taller than its lines, or QPlainTextEdit would scroll by one.
+    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setFixedSize(std::max(1, int(std::ceil(size.width()))), int(std::ceil(size.height())) + 1);
+}
+
+void TMessageView::paintEvent(QPaintEvent *event)
+{
+    QPlainTextEdit::paintEvent(event);
+    // Once the box is on show, the rest of the pieces are cut while the user
+    // reads, from a moment later on: the box is drawn before the window
+    // system shows it.
+    if (cut_ < document()->blockCount() && !cutting_.isActive())
+        cutting_.start(ShowMs, this);
+}
+
+void TMessageView::timerEvent(QTimerEvent *event)
+{
+    if (event->timerId() != cutting_.timerId()) {
+        QPlainTextEdit::timerEvent(event);
+        return;
+    }
+    cutting_.start(0, this); // from now on, at every turn of the event loop
+    QElapsedTimer slice;
+    slice.start();
+    while (cut_ < document()->blockCount() && slice.elapsed() < SliceMs)
+        CutNext();
+    if (cut_ >= document()->blockCount())
+        cutting_.stop();
+}
+
+QMimeData *TMessageView::createMimeDataFromSelection() const
+{
+    auto *data = new QMimeData;
+    data->setText(Between(textCursor().selectionStart(), textCursor().selectionEnd()));
+    return data;
+}
+
+void TMessageView::keyPressEvent(QKeyEvent *event)
+{
+#if defined(Q_OS_WIN)
+    // Nothing selected: Ctrl+C is the box's, which copies all of it.
+    if (event->matches(QKeySequence::Copy) && !textCursor().hasSelection()) {
+        event->ignore();
+        return;
+    }
+#endif
+    QPlainTextEdit::keyPressEvent(event);
+}
+
+TBoxText::TBoxText(const QString &message, const QString &closing, QWidget *parent)
+    : QWidget(parent), message_(new TMessageView(message, this)), closing_(new QLabel(closing, this))
+{
+    closing_->setTextFormat(Qt::PlainText);
+    closing_->setWordWrap(true);
+    auto *lines = new QVBoxLayout(this);
+    lines->setContentsMargins(QMargins());
+    lines->addWidget(message_, 0, Qt::AlignLeft);
+    lines->addWidget(closing_, 0, Qt::AlignLeft);
+}
+
+QString TBoxText::Text() const { return message_->Message() + QStringLiteral("\n\n") + closing_->text(); }
 
 void TBoxText::Fit(int maxWidth, int maxHeight)
 {
-    maxWidth = std::max(maxWidth, 1);
-    const qreal lineHeight = LineHeight();
-    const auto layOutClosing = [this](qreal width) {
-        QString lines = closing_;
-        lines.replace(u'\n', QChar::LineSeparator);
-        closingLayout_ = std::make_unique<QTextLayout>(lines, font());
-        closingLayout_->setTextOption(Wrapping(layoutDirection()));
-        LayOutLines(*closingLayout_, width);
-        closingHeight_ = Height(*closingLayout_);
-    };
-    // Message, empty line, closing lines.
-    const auto roomForMessage = [&] { return std::max(lineHeight, maxHeight - lineHeight - closingHeight_); };
-
-    // A message of more lines than there is room for scrolls, and takes the
-    // whole width anyway: only a shorter one is measured.
-    int width = maxWidth;
-    if (!MoreLinesThan(message_, int(maxHeight / lineHeight))) {
-        const qreal natural = std::max(NaturalWidth(font(), message_, maxWidth), NaturalWidth(font(), closing_, maxWidth));
-        width = std::clamp(int(std::ceil(natural)), 1, maxWidth);
-    }
-    layOutClosing(width);
-    Restart(width);
-    scrolls_ = false;
-    LayOutTo(roomForMessage() + 1);
-    const qreal laidOut = stretches_.empty() ? 0 : stretches_.back().top + stretches_.back().height;
-    if (complete_ && laidOut <= roomForMessage()) {
-        messageHeight_ = int(std::ceil(laidOut));
-        scrollBar_->hide();
-        setFocusPolicy(Qt::NoFocus);
-    } else {
-        scrolls_ = true;
-        width = maxWidth;
-        layOutClosing(width);
-        messageHeight_ = int(std::floor(roomForMessage()));
-        const int barWidth = scrollBar_->sizeHint().width();
-        Restart(std::max(1, width - barWidth));
-        LayOutTo(messageHeight_);
-        scrollBar_->setGeometry(width - barWidth, 0, barWidth, messageHeight_);
-        scrollBar_->setValue(0);
-        UpdateRange();
-        scrollBar_->show();
-        // Reachable with Tab, to scroll with the keys.
-        setFocusPolicy(Qt::StrongFocus);
-    }
-    setFixedSize(width, messageHeight_ + int(std::ceil(lineHeight + closingHeight_)));
-    update();
-}
-
-void TBoxText::Restart(qreal width)
-{
-    width_ = width;
-    stretches_.clear();
-    painted_.clear();
-    next_ = 0;
-    paragraphEnd_ = 0;
-    complete_ = false;
-}
-
-std::unique_ptr<QTextLayout> TBoxText::Layout(const Stretch &stretch) const
-{
-    auto layout = std::make_unique<QTextLayout>(message_.mid(stretch.start, stretch.textEnd - stretch.start), font());
-    layout->setTextOption(Wrapping(stretch.direction));
-    layout->setCacheEnabled(true);
-    LayOutLines(*layout, width_);
-    return layout;
-}
-
-// Lays out the next stretch of the message. A stretch that ends inside its
-// paragraph drops its last line, which the end of the piece may have cut
-// short: the next stretch starts there, so every line is laid out as it
-// would be in the whole paragraph.
-bool TBoxText::LayOutNext()
-{
-    if (complete_)
-        return false;
-    if (next_ == 0 || message_[next_ - 1] == u'\n') {
-        paragraphEnd_ = int(message_.indexOf(u'\n', next_));
-        if (paragraphEnd_ < 0)
-            paragraphEnd_ = int(message_.size());
-    }
-
-    Stretch stretch;
-    stretch.start = next_;
-    // Every paragraph in the box's own direction: a stretch does not see the
-    // start of its paragraph, and finding the first letter that would set a
-    // paragraph's direction can mean reading a megabyte.
-    stretch.direction = layoutDirection();
-    stretch.top = stretches_.empty() ? 0 : stretches_.back().top + stretches_.back().height;
-    if (next_ == paragraphEnd_) {
-        // An empty line.
-        stretch.end = stretch.textEnd = next_;
-        stretch.height = LineHeight();
-    } else {
-        for (int length = StretchLength;; length *= 4) {
-            stretch.textEnd = paragraphEnd_ - next_ <= length ? paragraphEnd_ : next_ + length;
-            if (stretch.textEnd < paragraphEnd_ && message_[stretch.textEnd].isLowSurrogate())
-                ++stretch.textEnd; // whole characters
-            std::unique_ptr<QTextLayout> layout = Layout(stretch);
-            const int lines = layout->lineCount();
-            if (stretch.textEnd == paragraphEnd_)
-                stretch.lines = lines;
-            else if (lines >= 2)
-                stretch.lines = lines - 1;
-            else
-                continue; // one line holds the whole piece: take more
-            const QTextLine last = layout->lineAt(stretch.lines - 1);
-            stretch.end = stretch.start + last.textStart() + last.textLength();
-            stretch.height = last.position().y() + last.height();
-            // Kept for painting: the first stretches are painted right away.
-            Keep(int(stretches_.size()), std::move(layout));
-            break;
-        }
-    }
-    stretches_.push_back(stretch);
-
-    if (stretch.end < paragraphEnd_)
-        next_ = stretch.end;
-    else if (paragraphEnd_ < message_.size())
-        next_ = paragraphEnd_ + 1;
-    else
-        complete_ = true;
-    return true;
-}
-
-void TBoxText::LayOutTo(qreal bottom)
-{
-    const qreal before = stretches_.empty() ? 0 : stretches_.back().top + stretches_.back().height;
-    while (!complete_ && (stretches_.empty() || stretches_.back().top + stretches_.back().height < bottom))
-        LayOutNext();
-    if ((stretches_.empty() ? 0 : stretches_.back().top + stretches_.back().height) != before)
-        UpdateRange();
-}
-
-// The scroll range: the height laid out so far, and for the rest of the
-// message as much again per character, until it is all laid out.
-void TBoxText::UpdateRange()
-{
-    if (!scrolls_)
-        return;
-    qreal total = stretches_.empty() ? 0 : stretches_.back().top + stretches_.back().height;
-    if (!complete_ && next_ > 0)
-        total += total / next_ * (message_.size() - next_);
-    const QSignalBlocker quiet(scrollBar_);
-    scrollBar_->setRange(0, std::max(0, int(std::ceil(total)) - messageHeight_));
-    scrollBar_->setPageStep(messageHeight_);
-    scrollBar_->setSingleStep(int(std::ceil(LineHeight())));
-}
-
-QTextLayout &TBoxText::Painted(int index)
-{
-    const auto kept = std::find_if(painted_.begin(), painted_.end(), [index](const auto &p) { return p.first == index; });
-    if (kept != painted_.end()) {
-        auto entry = std::move(*kept);
-        painted_.erase(kept);
-        painted_.push_back(std::move(entry));
-    } else {
-        Keep(index, Layout(stretches_[std::size_t(index)]));
-    }
-    return *painted_.back().second;
-}
-
-void TBoxText::Keep(int index, std::unique_ptr<QTextLayout> layout)
-{
-    painted_.emplace_back(index, std::move(layout));
-    if (painted_.size() > PaintedKept)
-        painted_.pop_front();
-}
-
-void TBoxText::paintEvent(QPaintEvent * /*event*/)
-{
-    QPainter painter(this);
-    painter.setPen(palette().color(QPalette::WindowText));
-
-    const QRect area = MessageArea();
-    const int top = scrolls_ ? scrollBar_->value() : 0;
-    LayOutTo(top + area.height());
-    painter.save();
-    painter.setClipRect(area);
-    // The first stretch that reaches into view.
-    auto first = std::upper_bound(stretches_.begin(), stretches_.end(), qreal(top),
-                                  [](qreal y, const Stretch &stretch) { return y < stretch.top + stretch.height; });
-    for (auto it = first; it != stretches_.end() && it->top < top + area.height(); ++it) {
-        if (it->lines == 0)
-            continue;
-        const QTextLayout &layout = Painted(int(it - stretches_.begin()));
-        for (int line = 0; line < it->lines; ++line)
-            layout.lineAt(line).draw(&painter, QPointF(area.left(), area.top() + it->top - top));
-    }
-    painter.restore();
-
-    if (closingLayout_)
-        closingLayout_->draw(&painter, QPointF(0, messageHeight_ + LineHeight()));
-
-    if (hasFocus()) {
-        QStyleOptionFocusRect option;
-        option.initFrom(this);
-        option.rect = area;
-        style()->drawPrimitive(QStyle::PE_FrameFocusRect, &option, &painter, this);
-    }
-
-    // Once the box is on show, the rest of the message is laid out while the
-    // user reads, so that the scroll bar soon tells its true length.
-    if (!complete_ && idleTimer_ == 0)
-        idleTimer_ = startTimer(0);
-}
-
-void TBoxText::timerEvent(QTimerEvent *event)
-{
-    if (event->timerId() != idleTimer_) {
-        QWidget::timerEvent(event);
-        return;
-    }
-    QElapsedTimer slice;
-    slice.start();
-    while (!complete_ && slice.elapsed() < IdleSliceMs)
-        LayOutNext();
-    UpdateRange();
-    if (complete_) {
-        killTimer(idleTimer_);
-        idleTimer_ = 0;
-    }
-}
-
-void TBoxText::wheelEvent(QWheelEvent *event)
-{
-    if (scrolls_)
-        QCoreApplication::sendEvent(scrollBar_, event);
-    else
-        QWidget::wheelEvent(event);
-}
-
-void TBoxText::keyPressEvent(QKeyEvent *event)
-{
-    if (scrolls_ && event->modifiers() == Qt::NoModifier) {
-        switch (event->key()) {
-        case Qt::Key_Up:
-            scrollBar_->triggerAction(QAbstractSlider::SliderSingleStepSub);
-            return;
-        case Qt::Key_Down:
-            scrollBar_->triggerAction(QAbstractSlider::SliderSingleStepAdd);
-            return;
-        case Qt::Key_PageUp:
-            scrollBar_->triggerAction(QAbstractSlider::SliderPageStepSub);
-            return;
-        case Qt::Key_PageDown:
-            scrollBar_->triggerAction(QAbstractSlider::SliderPageStepAdd);
-            return;
-        case Qt::Key_Home:
-            scrollBar_->triggerAction(QAbstractSlider::SliderToMinimum);
-            return;
-        case Qt::Key_End:
-            LayOutTo(std::numeric_limits<qreal>::infinity());
-            scrollBar_->triggerAction(QAbstractSlider::SliderToMaximum);
-            return;
-        default:
-            break;
-        }
-    }
-    QWidget::keyPressEvent(event);
-}
-
-std::vector<std::pair<QString, qreal>> TBoxText::MessageLines()
-{
-    LayOutTo(std::numeric_limits<qreal>::infinity());
-    UpdateRange();
-    std::vector<std::pair<QString, qreal>> lines;
-    for (const Stretch &stretch : stretches_) {
-        if (stretch.lines == 0) {
-            lines.emplace_back(QString(), 0);
-            continue;
-        }
-        const std::unique_ptr<QTextLayout> layout = Layout(stretch);
-        for (int k = 0; k < stretch.lines; ++k) {
-            const QTextLine line = layout->lineAt(k);
-            lines.emplace_back(layout->text().mid(line.textStart(), line.textLength()), line.naturalTextWidth());
-        }
-    }
-    return lines;
+    const QFontMetrics metrics(font());
+    const QSize closing =
+        metrics.boundingRect(QRect(0, 0, std::max(1, maxWidth), QWIDGETSIZE_MAX), Qt::TextWordWrap, closing_->text())
+            .size();
+    closing_->setFixedSize(closing);
+    // The empty line.
+    layout()->setSpacing(metrics.lineSpacing());
+    message_->Fit(maxWidth, maxHeight - metrics.lineSpacing() - closing.height());
 }
 
 TErrorBox::TErrorBox(const QString &title, const QString &message, const QString &closing, QWidget *parent)

@@ -2,95 +2,71 @@
 // sized to the screen it comes up on.
 #pragma once
 
+#include <QBasicTimer>
 #include <QDialog>
 #include <QDialogButtonBox>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QString>
 
-#include <deque>
-#include <memory>
 #include <vector>
 
 class QAccessibleInterface;
 class QLabel;
-class QScrollBar;
-class QTextLayout;
 
-// The box text: the message, an empty line and the closing lines. The message
-// wraps at the box's width, at any character where no blank offers a break,
-// and scrolls when it is taller than the room it is given; the closing lines
-// stay in sight below it. Only what is on show is laid out before the box is
-// painted, so that a message of a megabyte comes up as fast as a short one;
-// the rest is laid out afterwards while the box waits for an answer.
+// The message, read-only, wrapped at the view's width: at a blank where there
+// is one, anywhere otherwise. Qt lays out a paragraph whole, so a long one goes
+// in as pieces of about a thousand characters, and showing the box lays out only
+// the pieces in view. So that the joins do not show, each piece is cut again
+// where a line of the whole paragraph starts: those of the first screenful
+// before the box is shown, the rest in short slices while it is up (until a
+// slice reaches it, a join shows as a short line). Read or copied, the text is
+// the message as it was.
+class TMessageView : public QPlainTextEdit
+{
+    Q_OBJECT
+public:
+    explicit TMessageView(const QString &message, QWidget *parent = nullptr);
+
+    // The text held from document position `from` to `to`, the pieces joined
+    // again and each paragraph end as it was in the message.
+    QString Between(int from, int to) const;
+    QString Message() const { return Between(0, document()->characterCount() - 1); }
+
+    // Takes the width the message needs, at most `maxWidth`, and its height,
+    // at most `maxHeight`; beyond that, it scrolls.
+    void Fit(int maxWidth, int maxHeight);
+
+protected:
+    QMimeData *createMimeDataFromSelection() const override;
+    void keyPressEvent(QKeyEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
+    void timerEvent(QTimerEvent *event) override;
+
+private:
+    bool Continues(int block) const;
+    QSizeF CutNext();
+
+    QString message_;
+    std::vector<qsizetype> starts_; // where each block starts in the message
+    int cut_ = 0;                   // blocks cut where their last line starts
+    QBasicTimer cutting_;
+};
+
+// The message, an empty line and the closing lines, which stay in sight below
+// the message when it scrolls.
 class TBoxText : public QWidget
 {
     Q_OBJECT
 public:
     TBoxText(const QString &message, const QString &closing, QWidget *parent = nullptr);
-    ~TBoxText() override;
-
-    // The whole text: the message, an empty line and the closing lines.
     QString Text() const;
-
-    // Takes the width the text needs, at most `maxWidth`, and the height that
-    // follows, at most `maxHeight` (beyond it, the message scrolls).
+    TMessageView *MessageView() const { return message_; }
     void Fit(int maxWidth, int maxHeight);
 
-    bool Scrolls() const { return scrolls_; }
-    QScrollBar *ScrollBar() const { return scrollBar_; }
-    // Where the message is shown, in this widget's coordinates.
-    QRect MessageArea() const;
-    // Lays out the whole message and gives its lines as shown, each with the
-    // width its characters take.
-    std::vector<std::pair<QString, qreal>> MessageLines();
-
-protected:
-    void paintEvent(QPaintEvent *event) override;
-    void wheelEvent(QWheelEvent *event) override;
-    void keyPressEvent(QKeyEvent *event) override;
-    void timerEvent(QTimerEvent *event) override;
-
 private:
-    // A stretch of one paragraph of the message, laid out on its own: a whole
-    // number of lines. `layout` holds them while the stretch may be painted.
-    struct Stretch
-    {
-        int start = 0;    // first character, in the message
-        int end = 0;      // one past the last character of its lines
-        int textEnd = 0;  // one past the text it was laid out from
-        int lines = 0;    // lines taken from that layout
-        qreal top = 0;
-        qreal height = 0;
-        Qt::LayoutDirection direction = Qt::LeftToRight;
-    };
-
-    void Restart(qreal width);
-    bool LayOutNext();
-    void LayOutTo(qreal bottom);
-    std::unique_ptr<QTextLayout> Layout(const Stretch &stretch) const;
-    QTextLayout &Painted(int index);
-    void Keep(int index, std::unique_ptr<QTextLayout> layout);
-    void UpdateRange();
-    qreal LineHeight() const;
-
-    QString message_;
-    QString closing_;
-    std::unique_ptr<QTextLayout> closingLayout_;
-    qreal closingHeight_ = 0;
-    QScrollBar *scrollBar_ = nullptr;
-    bool scrolls_ = false;
-    int messageHeight_ = 0; // of the area it is shown in
-    qreal width_ = 0;       // the message's lines
-
-    // The message as far as it is laid out.
-    std::vector<Stretch> stretches_;
-    int next_ = 0;          // where laying out goes on
-    int paragraphEnd_ = 0;  // of the paragraph that holds next_
-    bool complete_ = false;
-    int idleTimer_ = 0;
-
-    // Layouts kept for painting, the most recently painted last.
-    std::deque<std::pair<int, std::unique_ptr<QTextLayout>>> painted_;
+    TMessageView *message_;
+    QLabel *closing_;
 };
 
 class TErrorBox : public QDialog
@@ -99,8 +75,9 @@ class TErrorBox : public QDialog
 public:
     TErrorBox(const QString &title, const QString &message, const QString &closing, QWidget *parent);
 
+    // The box text as shown.
     QString Text() const { return text_->Text(); }
-    TBoxText *TextView() const { return text_; }
+    TMessageView *MessageView() const { return text_->MessageView(); }
     QPushButton *Button(QDialogButtonBox::StandardButton which) const { return buttons_->button(which); }
     const QLabel *Icon() const { return icon_; }
 

@@ -5,6 +5,7 @@
 
 #include <cctype>
 #include <charconv>
+#include <cstring>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -175,6 +176,40 @@ std::vector<Row> StrayCharacterRows()
 
 INSTANTIATE_TEST_SUITE_P(EightAtOnce, StrToIntTest, testing::ValuesIn(StrayCharacterRows()),
                          [](const auto &info) { return RowName(info.param.name); });
+
+// A character just past a radix's digits, or just before them, refuses the
+// text at every place of a long entry: among the first digits, which are read
+// without testing the limit, and after them, where the limit is tested at
+// each digit as well.
+TEST(StrToInt, RefusesANeighbourOfTheDigitsAtEveryPlace)
+{
+    const struct
+    {
+        const char *prefix;
+        std::string_view neighbours;
+    } radices[] = {
+        {"", ":/"},     // after "9", before "0"
+        {"-", ":/"},    // the negative limit
+        {"$", ":/@G`g"}, // also before "A" and "a", after "F" and "f"
+        {"0x", ":/@G`g"},
+        {"&", "8/"},
+        {"%", "2/"},
+    };
+    for (const auto &radix : radices) {
+        for (const std::size_t digits : {12, 40}) {
+            const std::string one = radix.prefix + std::string(digits - 1, '0') + "1";
+            ASSERT_EQ(StrToInt(one), radix.prefix == std::string_view("-") ? -1 : 1) << one;
+            for (std::size_t place = std::strlen(radix.prefix); place < one.size(); ++place) {
+                for (const char neighbour : radix.neighbours) {
+                    std::string text = one;
+                    text[place] = neighbour;
+                    EXPECT_EQ(Reference::StrToInt(text), std::nullopt) << "reference: " << text;
+                    EXPECT_THROW(StrToInt(text), EConvertError) << text;
+                }
+            }
+        }
+    }
+}
 
 // The text ends where the view ends, whatever the bytes after it.
 TEST(StrToInt, ReadsOnlyTheView)

@@ -2,15 +2,19 @@
 // the three exercises and the error box.
 #include "app/application.h"
 #include "app/errorbox.h"
+#include "convert/convert.h"
 #include "ui/unit1.h"
 
 #include <QAbstractButton>
+#include <QClipboard>
 #include <QFile>
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollBar>
+#include <QTextBlock>
+#include <QWheelEvent>
 #include <QStyle>
 #include <QTimer>
 #include <QtTest>
@@ -18,6 +22,9 @@
 #include <array>
 #include <functional>
 #include <memory>
+#include <new>
+#include <stdexcept>
+#include <string>
 
 using Unit1::TForm1;
 
@@ -41,6 +48,80 @@ QString BoxText(const QString &entry)
     return '"' + entry + "\" is an invalid integer.\n\n"
                          "Press OK to ignore and risk data corruption.\n"
                          "Press Cancel to kill the program.";
+}
+
+
+// The label that holds the box's closing lines.
+QLabel *ClosingLines(TErrorBox *box)
+{
+    for (QLabel *label : box->findChildren<QLabel *>()) {
+        if (label->text().startsWith("Press OK"))
+            return label;
+    }
+    return nullptr;
+}
+
+// Turns the mouse wheel one notch down over the message.
+void TurnWheel(TMessageView *view)
+{
+    const QPoint at = view->viewport()->rect().center();
+    QWheelEvent wheel(at, view->viewport()->mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton,
+                      Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(view->viewport(), &wheel);
+}
+
+// What the message view shows: the lines wholly in sight, top to bottom, each
+// as it reads (a line that ends a paragraph ends with its line break), and the
+// document positions from the start of the first to the end of the last. The
+// view may show a line above them in part.
+struct InSight
+{
+    int first = 0;
+    int last = 0;
+    QStringList lines;
+    QString Text() const { return lines.join(QString()); }
+};
+
+InSight Shown(const TMessageView *view)
+{
+    const QRect area = view->viewport()->rect();
+    const auto inside = [area](const QRect &caret) {
+        return caret.top() >= area.top() && caret.bottom() <= area.bottom() && caret.left() >= area.left() &&
+               caret.left() <= area.right() + 1;
+    };
+    const int end = view->document()->characterCount() - 1;
+    QTextCursor at = view->cursorForPosition(QPoint(0, 0));
+    InSight shown;
+    shown.first = shown.last = at.position();
+    int lineStart = at.position();
+    QRect line = view->cursorRect(at);
+    bool whole = inside(line);
+    // Caret places on one line share its top.
+    for (int position = lineStart + 1;; ++position) {
+        QRect caret;
+        if (position <= end) {
+            at.setPosition(position);
+            caret = view->cursorRect(at);
+        }
+        if (position <= end && caret.top() == line.top()) {
+            whole = whole && inside(caret);
+            continue;
+        }
+        if (whole) {
+            if (shown.lines.isEmpty())
+                shown.first = lineStart;
+            shown.last = std::min(position, end);
+            shown.lines << view->Between(lineStart, shown.last);
+        } else if (!shown.lines.isEmpty() || line.top() >= area.top()) {
+            break;
+        }
+        if (position > end)
+            break;
+        lineStart = position;
+        line = caret;
+        whole = inside(caret);
+    }
+    return shown;
 }
 
 } // namespace
@@ -234,6 +315,48 @@ private slots:
         QVERIFY(!memo->document()->toRawText().contains(QChar::LineSeparator));
     }
 
+    // Only Enter is the memo's own: any other key pressed with Shift or Ctrl
+    // does what it does in a plain QPlainTextEdit holding the same text.
+    void memoOtherKeysWithModifiers_data()
+    {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<Qt::KeyboardModifiers>("modifiers");
+        QTest::addColumn<QString>("text");
+        const Qt::KeyboardModifiers shift(Qt::ShiftModifier);
+        const Qt::KeyboardModifiers ctrl(Qt::ControlModifier);
+        QTest::newRow("Shift+A, a capital") << int(Qt::Key_A) << shift << "A";
+        QTest::newRow("Shift+Space") << int(Qt::Key_Space) << shift << " ";
+        QTest::newRow("Shift+keypad 7") << int(Qt::Key_7) << (shift | Qt::KeypadModifier) << "7";
+        QTest::newRow("Ctrl+A, everything selected") << int(Qt::Key_A) << ctrl << "\x01";
+        QTest::newRow("Shift+Left, a letter selected") << int(Qt::Key_Left) << shift << "";
+        QTest::newRow("Ctrl+Left, a word back") << int(Qt::Key_Left) << ctrl << "";
+        QTest::newRow("Ctrl+Shift+Home, selected to the start") << int(Qt::Key_Home) << (ctrl | shift) << "";
+        QTest::newRow("Ctrl+Backspace, a word deleted") << int(Qt::Key_Backspace) << ctrl << "";
+    }
+    void memoOtherKeysWithModifiers()
+    {
+        QFETCH(int, key);
+        QFETCH(Qt::KeyboardModifiers, modifiers);
+        QFETCH(QString, text);
+        const QString before = QStringLiteral("z_bin_do_dec\nab cd");
+        QPlainTextEdit plain(form.get());
+        plain.setGeometry(form->z_bin_do_dec->geometry());
+        plain.setTabChangesFocus(true);
+        plain.show();
+        for (QPlainTextEdit *edit : {static_cast<QPlainTextEdit *>(form->z_bin_do_dec), &plain}) {
+            edit->setPlainText(before);
+            edit->moveCursor(QTextCursor::End);
+            edit->setFocus();
+            QTest::sendKeyEvent(QTest::Click, edit, Qt::Key(key), text, modifiers);
+        }
+        const QTextCursor memo = form->z_bin_do_dec->textCursor();
+        QCOMPARE(form->z_bin_do_dec->toPlainText(), plain.toPlainText());
+        QCOMPARE(memo.position(), plain.textCursor().position());
+        QCOMPARE(memo.anchor(), plain.textCursor().anchor());
+        // The key did something.
+        QVERIFY(plain.toPlainText() != before || memo.position() != before.size() || memo.hasSelection());
+    }
+
     void append_data()
     {
         QTest::addColumn<QString>("before");
@@ -389,9 +512,10 @@ private slots:
         QVERIFY(!Click(column, "2").isEmpty());
     }
 
-    // A message that does not fit: the box stays on the screen, the message
-    // wraps within the box and scrolls when too tall, every character is there,
-    // and both buttons can be pressed.
+    // A message that does not fit: the box stays on the screen with its
+    // closing lines and both buttons, and every character of the message can be
+    // read in it, on lines that fit: all at once, or page after page with Page
+    // Down when it is taller than the screen.
     void errorBoxFitsTheScreen_data()
     {
         QTest::addColumn<QString>("entry");
@@ -399,9 +523,12 @@ private slots:
         QTest::addColumn<QDialogButtonBox::StandardButton>("answer");
         QTest::newRow("too wide, no blank") << QString(300, u'7') << false << QDialogButtonBox::Ok;
         QTest::newRow("too wide, words") << QStringLiteral("12 ").repeated(100) << false << QDialogButtonBox::Ok;
-        QTest::newRow("too tall, no blank") << QString(100000, u'7') << true << QDialogButtonBox::Ok;
+        QTest::newRow("too tall, no blank") << QString(100000, u'7') + u'9' << true << QDialogButtonBox::Ok;
         QTest::newRow("too tall, answered Cancel") << QString(100000, u'7') << true << QDialogButtonBox::Cancel;
         QTest::newRow("too tall, line breaks") << QStringLiteral("1\n").repeated(2000) << true << QDialogButtonBox::Ok;
+        QTest::newRow("too tall, short lines") << QStringLiteral("12\n").repeated(3000) << true << QDialogButtonBox::Ok;
+        QTest::newRow("too tall, line breaks and separators")
+            << QStringLiteral("1\n2\u20283\r\n4\r").repeated(600) << true << QDialogButtonBox::Ok;
     }
     void errorBoxFitsTheScreen()
     {
@@ -414,39 +541,376 @@ private slots:
             const QRect screen = box->screen()->availableGeometry();
             QVERIFY2(screen.contains(box->frameGeometry()), "box off the screen");
             QCOMPARE(box->Text(), BoxText(entry));
+            const std::array<QWidget *, 4> parts{ClosingLines(box), box->MessageView(),
+                                                 box->Button(QDialogButtonBox::Ok),
+                                                 box->Button(QDialogButtonBox::Cancel)};
+            for (const QWidget *part : parts) {
+                QVERIFY(part->isVisible() && part->isEnabled());
+                QVERIFY2(box->rect().contains(QRect(part->mapTo(box, QPoint(0, 0)), part->size())), "out of the box");
+                QVERIFY2(screen.contains(QRect(part->mapToGlobal(QPoint(0, 0)), part->size())), "off the screen");
+            }
 
-            TBoxText *text = box->TextView();
-            QCOMPARE(text->Scrolls(), scrolls);
-            const QRect area(text->mapTo(box, text->MessageArea().topLeft()), text->MessageArea().size());
-            QVERIFY(box->rect().contains(area));
-            const auto lines = text->MessageLines();
-            QStringList shownLines;
-            for (const auto &[line, width] : lines) {
-                QVERIFY2(width <= area.width(), qPrintable(QString("line of %1 px in %2").arg(width).arg(area.width())));
-                shownLines << line;
-            }
-            // Every character, each on a line that fits.
             const QString message = '"' + entry + "\" is an invalid integer.";
-            QCOMPARE(shownLines.join(QString()), QString(message).remove(u'\n'));
-            QVERIFY(shownLines.size() > 1);
-            if (scrolls) {
-                // The scroll range reaches the last line.
-                QScrollBar *bar = text->ScrollBar();
-                QVERIFY(bar->isVisible());
-                const int lineHeight = QFontMetrics(text->font()).height();
-                QVERIFY(std::abs(bar->maximum() + bar->pageStep() - int(lines.size()) * lineHeight) <= lineHeight);
-                QTest::keyClick(text, Qt::Key_End);
-                QCOMPARE(bar->value(), bar->maximum());
+            TMessageView *view = box->MessageView();
+            QCOMPARE(view->verticalScrollBar()->isVisible(), scrolls);
+            if (!scrolls) {
+                // Nothing moves under the wheel.
+                TurnWheel(view);
             }
-            for (QPushButton *button : {box->Button(QDialogButtonBox::Ok), box->Button(QDialogButtonBox::Cancel)}) {
-                QVERIFY(button->isVisible() && button->isEnabled());
-                QVERIFY2(screen.contains(QRect(button->mapToGlobal(QPoint(0, 0)), button->size())),
-                         "button off the screen");
+            const InSight first = Shown(view);
+            QVERIFY(first.lines.size() > 1);
+            QCOMPARE(first.first, 0);
+            // Read on page by page: each page starts where the last ended, or
+            // above, and ends further on; no line shows what the message
+            // does not hold (an empty line reads as its line break).
+            QString read = first.Text();
+            int last = first.last;
+            QVERIFY(!first.lines.contains(QString()));
+            for (int page = 1; last < view->document()->characterCount() - 1 && page <= 1000; ++page) {
+                QTest::keyClick(view, Qt::Key_PageDown);
+                const InSight next = Shown(view);
+                QVERIFY2(next.first <= last && next.last > last, qPrintable(QStringLiteral("page %1").arg(page)));
+                QVERIFY2(!next.lines.contains(QString()), qPrintable(QStringLiteral("page %1").arg(page)));
+                read += view->Between(last, next.last);
+                last = next.last;
             }
+            QCOMPARE(read, message);
+            // The closing lines stay where they were.
+            QCOMPARE(ClosingLines(box)->text(), QStringLiteral("Press OK to ignore and risk data corruption.\n"
+                                                               "Press Cancel to kill the program."));
         });
         QVERIFY(Click(1, entry).isEmpty());
         QVERIFY(shown);
         QCOMPARE(Application->Terminated(), answer == QDialogButtonBox::Cancel);
+    }
+
+    // A message taller than the screen: from OK, Tab goes to Cancel, then to
+    // the message, where Ctrl+End, or the wheel turned long enough, brings the
+    // end of the message into sight.
+    void errorBoxScrollsToTheEnd_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::newRow("Ctrl+End") << "Ctrl+End";
+        QTest::newRow("wheel") << "wheel";
+    }
+    void errorBoxScrollsToTheEnd()
+    {
+        QFETCH(QString, how);
+        const QString entry = QString(30000, u'7') + u'9';
+        bool shown = false;
+        AnswerNextBox(QDialogButtonBox::Ok, [&](TErrorBox *box) {
+            shown = true;
+            TMessageView *view = box->MessageView();
+            QVERIFY(QTest::qWaitForWindowActive(box));
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            QCOMPARE(QApplication::focusWidget(), box->Button(QDialogButtonBox::Cancel));
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            QCOMPARE(QApplication::focusWidget(), view);
+            const InSight top = Shown(view);
+            QVERIFY(!top.Text().contains(u'9'));
+
+            if (how == "Ctrl+End") {
+                QTest::keyClick(view, Qt::Key_End, Qt::ControlModifier);
+            } else {
+                // One notch moves the text up by some lines.
+                const auto turn = [view] { TurnWheel(view); };
+                turn();
+                const InSight next = Shown(view);
+                QVERIFY(next.first > top.first && next.first <= top.last);
+                QScrollBar *bar = view->verticalScrollBar();
+                for (int notch = 0; bar->value() < bar->maximum() && notch < 10000; ++notch)
+                    turn();
+            }
+            const InSight end = Shown(view);
+            QVERIFY2(end.Text().endsWith("79\" is an invalid integer."), qPrintable(end.Text().right(80)));
+            QCOMPARE(end.last, view->document()->characterCount() - 1);
+        });
+        QVERIFY(Click(1, entry).isEmpty());
+        QVERIFY(shown);
+        QVERIFY(!Application->Terminated());
+    }
+
+    // Right-to-left letters read right to left, on lines that run left to
+    // right as the box does, also in the pieces of a long message that start
+    // among them: the Latin letters after them stand to their right.
+    void errorBoxRightToLeft()
+    {
+        const QString entry = QStringLiteral("\u05D0\u05D1\u05D2").repeated(1000) + "ab";
+        bool shown = false;
+        AnswerNextBox(QDialogButtonBox::Ok, [&](TErrorBox *box) {
+            shown = true;
+            TMessageView *view = box->MessageView();
+            QTest::keyClick(view, Qt::Key_End, Qt::ControlModifier);
+            const int latin = view->document()->find("ab").selectionStart();
+            QVERIFY(latin > 0);
+            const auto caret = [view](int position) {
+                QTextCursor at(view->document());
+                at.setPosition(position);
+                return view->cursorRect(at);
+            };
+            // Between the last three letters of the run, and between a and b.
+            const QRect before = caret(latin - 2);
+            const QRect last = caret(latin - 1);
+            const QRect ab = caret(latin + 1);
+            QVERIFY(view->viewport()->rect().contains(ab));
+            QCOMPARE(before.top(), ab.top());
+            QCOMPARE(last.top(), ab.top());
+            QVERIFY2(last.left() < before.left(), qPrintable(QStringLiteral("%1 %2").arg(last.left()).arg(before.left())));
+            QVERIFY2(ab.left() > before.left(), qPrintable(QStringLiteral("%1 %2").arg(ab.left()).arg(before.left())));
+        });
+        QVERIFY(Click(1, entry).isEmpty());
+        QVERIFY(shown);
+    }
+
+    // O answers OK, with or without Alt, as in a message box, from wherever
+    // the keyboard is in the box; Cancel has no access key.
+    void errorBoxAccessKey_data()
+    {
+        QTest::addColumn<QString>("entry");
+        QTest::addColumn<int>("tabs"); // from OK, before the key
+        QTest::addColumn<int>("key");
+        QTest::addColumn<Qt::KeyboardModifiers>("modifiers");
+        QTest::addColumn<bool>("answers");
+        QTest::newRow("O") << "x" << 0 << int(Qt::Key_O) << Qt::KeyboardModifiers() << true;
+        QTest::newRow("Shift+O") << "x" << 0 << int(Qt::Key_O) << Qt::KeyboardModifiers(Qt::ShiftModifier) << true;
+        QTest::newRow("Alt+O") << "x" << 0 << int(Qt::Key_O) << Qt::KeyboardModifiers(Qt::AltModifier) << true;
+        QTest::newRow("O on Cancel") << "x" << 1 << int(Qt::Key_O) << Qt::KeyboardModifiers() << true;
+        QTest::newRow("O in a long message") << QString(30000, u'7') << 2 << int(Qt::Key_O)
+                                             << Qt::KeyboardModifiers() << true;
+        QTest::newRow("Ctrl+O") << "x" << 0 << int(Qt::Key_O) << Qt::KeyboardModifiers(Qt::ControlModifier) << false;
+        QTest::newRow("C") << "x" << 0 << int(Qt::Key_C) << Qt::KeyboardModifiers() << false;
+    }
+    void errorBoxAccessKey()
+    {
+        QFETCH(QString, entry);
+        QFETCH(int, tabs);
+        QFETCH(int, key);
+        QFETCH(Qt::KeyboardModifiers, modifiers);
+        QFETCH(bool, answers);
+        bool shown = false;
+        bool gone = false;
+        QString keyboard; // the class that has the keyboard
+
+        QTimer::singleShot(0, [&] {
+            auto *box = qobject_cast<TErrorBox *>(QApplication::activeModalWidget());
+            QVERIFY(box);
+            shown = true;
+            QVERIFY(QTest::qWaitForWindowActive(box));
+            for (int tab = 0; tab < tabs; ++tab)
+                QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            keyboard = QApplication::focusWidget()->metaObject()->className();
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key(key), modifiers);
+            // A button pressed with its key is clicked a moment later.
+            gone = QTest::qWaitFor([box] { return !box->isVisible(); }, answers ? 5000 : 500);
+            if (!gone)
+                QTest::mouseClick(box->Button(QDialogButtonBox::Ok), Qt::LeftButton);
+        });
+        QVERIFY(Click(1, entry).isEmpty());
+        QVERIFY(shown);
+        QCOMPARE(keyboard, tabs == 2 ? "TMessageView" : "QPushButton");
+        QCOMPARE(gone, answers);
+        QVERIFY(!Application->Terminated());
+    }
+
+    // In the message, Ctrl+A then Ctrl+C copies it exactly, across the places
+    // where the pieces it is laid out in join; a selection made with the keys
+    // copies the characters it covers.
+    void errorBoxCopiesTheMessage()
+    {
+        const QString entry = QString(20000, u'7') + QStringLiteral("\n12\r\n") + QString(10000, u'8');
+        const QString message = '"' + entry + "\" is an invalid integer.";
+        bool shown = false;
+        QString all;
+        QString selected;
+        AnswerNextBox(QDialogButtonBox::Ok, [&](TErrorBox *box) {
+            shown = true;
+            QVERIFY(QTest::qWaitForWindowActive(box));
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            QWidget *view = QApplication::focusWidget();
+            QCOMPARE(view, box->MessageView());
+            QClipboard *clipboard = QApplication::clipboard();
+            clipboard->setText("nothing copied yet");
+            QTest::keyClick(view, Qt::Key_A, Qt::ControlModifier);
+            QTest::keyClick(view, Qt::Key_C, Qt::ControlModifier);
+            QTRY_VERIFY(clipboard->text() != "nothing copied yet");
+            all = clipboard->text();
+
+            clipboard->setText("nothing copied yet");
+            QTest::keyClick(view, Qt::Key_Home, Qt::ControlModifier);
+            for (int line = 0; line < 300; ++line)
+                QTest::keyClick(view, Qt::Key_Down, Qt::ShiftModifier);
+            QTest::keyClick(view, Qt::Key_C, Qt::ControlModifier);
+            QTRY_VERIFY(clipboard->text() != "nothing copied yet");
+            selected = clipboard->text();
+        });
+        QVERIFY(Click(1, entry).isEmpty());
+        QVERIFY(shown);
+        QCOMPARE(all, message);
+        // Some thousands of characters, more than a piece holds, and not all.
+        QVERIFY2(selected.size() > 5000 && selected.size() < 20000, qPrintable(QString::number(selected.size())));
+        QCOMPARE(selected, message.left(selected.size()));
+    }
+
+    // The message is laid out in pieces, but it reads as one: a line of a
+    // long run of sevens is as full as the width allows, where one piece ends
+    // and the next begins as well.
+    void errorBoxLinesStayFull()
+    {
+        bool shown = false;
+        AnswerNextBox(QDialogButtonBox::Ok, [&](TErrorBox *box) {
+            shown = true;
+            TMessageView *view = box->MessageView();
+            const auto sevens = [](const InSight &shown) {
+                QList<int> lengths;
+                for (const QString &line : shown.lines) {
+                    if (line.count(u'7') == line.size())
+                        lengths << int(line.size());
+                }
+                return lengths;
+            };
+            const QList<int> top = sevens(Shown(view));
+            QVERIFY(top.size() > 5);
+            const int full = top.first();
+            const auto allFull = [&] { return sevens(Shown(view)) == QList<int>(sevens(Shown(view)).size(), full); };
+            // The first page as soon as the box is up; the others once the
+            // box has had a moment.
+            QVERIFY(allFull());
+            int pages = 1;
+            for (;;) {
+                const int last = Shown(view).last;
+                QTest::keyClick(view, Qt::Key_PageDown);
+                if (Shown(view).last == last)
+                    break;
+                QTRY_VERIFY2_WITH_TIMEOUT(allFull(), qPrintable(QStringLiteral("page %1").arg(pages)), 5000);
+                ++pages;
+            }
+            QVERIFY(pages > 5);
+        });
+        QVERIFY(Click(1, QString(30000, u'7')).isEmpty());
+        QVERIFY(shown);
+    }
+
+    // A surrogate pair where a piece of a long message would end: the pieces
+    // never part its halves, and the message reads and copies as it was.
+    void errorBoxKeepsSurrogatePairs_data()
+    {
+        QTest::addColumn<QString>("entry");
+        const QString pairs = QStringLiteral("\U0001F600").repeated(10000);
+        QTest::newRow("a piece would end inside a pair") << pairs;
+        QTest::newRow("a piece would end between pairs") << u'7' + pairs;
+        // Seven characters a turn: a piece ends at another place of it each time.
+        QTest::newRow("pairs among digits") << (QStringLiteral("12345\U0001F600")).repeated(3000);
+    }
+    void errorBoxKeepsSurrogatePairs()
+    {
+        QFETCH(QString, entry);
+        const QString message = '"' + entry + "\" is an invalid integer.";
+        const auto halvesApart = [](const TMessageView *view) {
+            int parted = 0;
+            for (QTextBlock block = view->document()->firstBlock(); block.isValid(); block = block.next()) {
+                const QString text = block.text();
+                parted += (!text.isEmpty() && text.back().isHighSurrogate()) +
+                          (!text.isEmpty() && text.front().isLowSurrogate());
+            }
+            return parted;
+        };
+
+        // As the message goes into the view, before it is shown.
+        TMessageView fresh(message);
+        QVERIFY(fresh.document()->blockCount() > 4);
+        QCOMPARE(halvesApart(&fresh), 0);
+        QCOMPARE(fresh.Message(), message);
+        QClipboard *clipboard = QApplication::clipboard();
+        clipboard->setText("nothing copied yet");
+        fresh.selectAll();
+        fresh.copy();
+        QCOMPARE(clipboard->text(), message);
+
+        // In the box, as it comes up, and at every turn of its event loop for
+        // half a second, while the pieces are cut again for its width.
+        bool shown = false;
+        bool broken = true;
+        AnswerNextBox(QDialogButtonBox::Ok, [&](TErrorBox *box) {
+            shown = true;
+            const auto wrong = [&] { return halvesApart(box->MessageView()) != 0 || box->Text() != BoxText(entry); };
+            broken = wrong() || QTest::qWaitFor(wrong, 500);
+        });
+        QVERIFY(Click(1, entry).isEmpty());
+        QVERIFY(shown);
+        QVERIFY(!broken);
+    }
+
+    // The error box's first line: the error's message with a full stop added
+    // unless it ends with one; "Out of memory" for exhausted memory, and
+    // "Unknown error" for what is not a standard exception.
+    void errorMessages()
+    {
+        using namespace std::string_literals;
+        const struct
+        {
+            const char *name;
+            std::function<void()> raise;
+            QString firstLine;
+        } rows[] = {
+            {"standard exception", [] { throw std::runtime_error("Disk full"); }, "Disk full."},
+            {"already a full stop", [] { throw std::runtime_error("Disk full."); }, "Disk full."},
+            {"ellipsis", [] { throw std::runtime_error("Wait..."); }, "Wait..."},
+            {"question mark", [] { throw std::runtime_error("Why?"); }, "Why?."},
+            {"full stop inside", [] { throw std::runtime_error("a.b"); }, "a.b."},
+            {"only a full stop", [] { throw std::runtime_error("."); }, "."},
+            {"empty", [] { throw std::runtime_error(""); }, ""},
+            {"own error with a NUL", [] { throw Exception("a\0b"s); }, QString::fromUtf8("a\0b.", 4)},
+            {"conversion error", [] { StrToInt("12a"); }, "\"12a\" is an invalid integer."},
+            {"memory", [] { throw std::bad_alloc(); }, "Out of memory."},
+            {"not a standard exception", [] { throw 42; }, "Unknown error."},
+        };
+        for (const auto &row : rows) {
+            QString text;
+            AnswerNextBox(QDialogButtonBox::Ok, [&text](TErrorBox *box) { text = box->Text(); });
+            try {
+                row.raise();
+            } catch (...) {
+                Application->HandleException(form.get());
+            }
+            QVERIFY2(text.startsWith(row.firstLine + "\n\nPress OK"), qPrintable(QString(row.name) + ": " + text));
+            QCOMPARE(text, row.firstLine + "\n\nPress OK to ignore and risk data corruption.\n"
+                                           "Press Cancel to kill the program.");
+            QVERIFY(!Application->Terminated());
+        }
+    }
+
+    // Events that reach no form's handler: an error thrown while one is
+    // delivered is reported in the box too, and after OK the program goes on
+    // and the next event is delivered.
+    void errorsInAnyEventAreReported()
+    {
+        QString text;
+        bool after = false;
+        QMetaObject::invokeMethod(
+            form.get(),
+            [&text] {
+                AnswerNextBox(QDialogButtonBox::Ok, [&text](TErrorBox *box) { text = box->Text(); });
+                throw std::runtime_error("Thrown by a queued call");
+            },
+            Qt::QueuedConnection);
+        QMetaObject::invokeMethod(form.get(), [&after] { after = true; }, Qt::QueuedConnection);
+        QTRY_VERIFY(after);
+        QVERIFY(text.startsWith("Thrown by a queued call.\n\nPress OK"));
+        QVERIFY(!Application->Terminated());
+        QVERIFY(form->isVisible());
+
+        // Thrown from a widget's own event handler, not a standard exception.
+        text.clear();
+        AnswerNextBox(QDialogButtonBox::Ok, [&text](TErrorBox *box) { text = box->Text(); });
+        struct Thrower : QObject
+        {
+            bool event(QEvent *) override { throw 7; }
+        } thrower;
+        QEvent event(QEvent::User);
+        QCOMPARE(QCoreApplication::sendEvent(&thrower, &event), false);
+        QVERIFY(text.startsWith("Unknown error.\n\nPress OK"));
+        QVERIFY(!Application->Terminated());
     }
 
     void cancelEndsTheProgram_data()

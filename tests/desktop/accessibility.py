@@ -127,6 +127,8 @@ def main(exe):
         text = ('"12a" is an invalid integer.\n\nPress OK to ignore and risk data corruption.\n'
                 "Press Cancel to kill the program.")
         check(("label", text) in spoken, f"alert without its text: {spoken}")
+        check(sum(name.count("Press Cancel to kill the program.") for _, name in spoken) == 1,
+              f"alert text read more than once: {spoken}")
         check(not focusable_without_name(alert), f"without a name in the alert: {focusable_without_name(alert)}")
         ok = pyatspi.findDescendant(alert, lambda n: (n.getRoleName(), n.name) == ("push button", "OK"))
         check(ok is not None and any(n == ("push button", "Cancel") for n in spoken), "alert without OK and Cancel")

@@ -4,6 +4,12 @@
 # scroll inside it, and either way the whole box, buttons included, is on the
 # screen, and its buttons answer.
 EXE=$1
+# The buttons are found as a screen reader finds them, over the accessibility
+# bus of a D-Bus session of this script's own.
+if [[ -z "${CISLA_OWN_BUS:-}" ]]; then
+    exec env CISLA_OWN_BUS=1 dbus-run-session -- "$0" "$@" 2> >(grep -v "^dbus-daemon\|^SpiRegistry" >&2)
+fi
+export QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1
 source "$(dirname "$0")/lib.sh"
 
 # Puts TEXT on the clipboard and waits until the clipboard gives it back.
@@ -42,6 +48,30 @@ box_on_screen() {
         fail "$1: box of ${BOX_W}x$BOX_H at $x,$y (frame $left $right $top $bottom) off a ${screen_w}x$screen_h screen"
 }
 
+# Prints where the error box's button NAME is on the screen, its centre and
+# size, as the accessibility bus gives them; fails while there is none.
+button_on_screen() {
+    /usr/bin/python3 - "$APP_PID" "$1" <<'PY'
+import sys
+
+import pyatspi
+
+pid, name = int(sys.argv[1]), sys.argv[2]
+for app in pyatspi.Registry.getDesktop(0):
+    if app is None or app.get_process_id() != pid:
+        continue
+    for window in app:
+        if window is None or window.getRoleName() != "alert":
+            continue
+        button = pyatspi.findDescendant(window, lambda n: (n.getRoleName(), n.name) == ("push button", name))
+        if button is not None:
+            box = button.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
+            print(box.x + box.width // 2, box.y + box.height // 2, box.width, box.height)
+            sys.exit(0)
+sys.exit(1)
+PY
+}
+
 start_display
 start_app
 
@@ -58,13 +88,18 @@ kill -0 "$APP_PID" || fail "OK ended the program"
 expect_memo 1 z_dec_do_bin_citaj_zdola_hore "refused entry changed the memo"
 
 # Tens of thousands: the message scrolls, the box takes the screen's height
-# and no more, and Cancel at its bottom right corner ends the program.
+# and no more, and a click on Cancel, wherever it stands, ends the program.
 longer=$(printf '1234567890%.0s' {1..3000})
 paste_entry 1 "$longer"
 press_button 1
 wait_box
 box_on_screen "30,000 characters"
-xdotool mousemove --window "$BOX" $((BOX_W - 40)) $((BOX_H - 22)) click 1
+wait_until 10 button_on_screen Cancel >/dev/null || fail "no Cancel in the error box"
+read -r x y width height < <(button_on_screen Cancel)
+read -r screen_w screen_h < <(xdpyinfo | awk '/dimensions:/{split($2, d, "x"); print d[1], d[2]}')
+((width > 0 && height > 0 && x - width / 2 >= 0 && y - height / 2 >= 0 && x + width / 2 <= screen_w &&
+    y + height / 2 <= screen_h)) || fail "Cancel of ${width}x$height at $x,$y, off a ${screen_w}x$screen_h screen"
+xdotool mousemove "$x" "$y" click 1
 expect_exit 0
 
 echo "error box fits the screen: ok"

@@ -10,4 +10,24 @@ start_wine
 # Unpacked into a folder that has nothing else, with a blank in its name.
 python3 -m zipfile -e "$ZIP" "$WORK/any folder"
 window_check "$WORK/any folder/$(basename "$ZIP" .zip)"
+
+# A message taller than the screen, with the keyboard in it: Ctrl+C copies the
+# whole box while nothing is selected there, and the message alone, as it was
+# typed, once all of it is selected.
+start_app
+long=$(printf '1234567890%.0s' {1..3000})
+printf '%s' "$long" | xclip -i -selection clipboard >/dev/null 2>&1
+wait_until 5 clipboard_is "$long" || fail "the clipboard did not take the long entry"
+# shellcheck disable=SC2086
+click_at ${ENTRY[1]}
+xdotool key --clearmodifiers ctrl+a BackSpace ctrl+v
+press_button 1
+wait_box_active
+xdotool key Tab Tab
+[[ "$(copied)" == "$(box_for "$long")" ]] || fail "long error box: $(copied | head -c 300)"
+xdotool key --clearmodifiers ctrl+a
+[[ "$(copied)" == "\"$long\" is an invalid integer." ]] || fail "long message selected: $(copied | head -c 300)"
+xdotool key Escape
+expect_exit 0
+
 echo "Windows program under Wine: ok"

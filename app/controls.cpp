@@ -3,14 +3,21 @@
 #include "application.h"
 
 #include <QAbstractButton>
-#include <QCloseEvent>
-#include <QKeyEvent>
 #include <QAbstractTextDocumentLayout>
+#include <QAction>
+#include <QCloseEvent>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QMenu>
 #include <QMetaMethod>
+#include <QMimeData>
+#include <QMouseEvent>
 #include <QSignalBlocker>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
+
+#include <algorithm>
 
 TForm::TForm(QWidget *parent) : QWidget(parent) {}
 
@@ -73,6 +80,100 @@ void TForm::closeEvent(QCloseEvent *event)
     event->accept();
     if (Application && Application->MainForm() == this)
         Application->Terminate();
+}
+
+namespace {
+
+// Where the first line of `text` ends: at its first CR or LF, or at its end.
+qsizetype FirstLineEnd(const QString &text)
+{
+    const auto brk = std::find_if(text.begin(), text.end(), [](QChar c) { return c == u'\r' || c == u'\n'; });
+    return brk - text.begin();
+}
+
+} // namespace
+
+// Qt's own paste takes the clipboard's text whole, line breaks and all. A text
+// without a line break is left to it, so that a paste stays a step of its own
+// in the entry's undo history; one with a line break is cut here and inserted
+// as typed text is. Returns whether it pasted.
+bool TEdit::PasteFirstLine(QClipboard::Mode mode)
+{
+    const QString text = QGuiApplication::clipboard()->text(mode);
+    const qsizetype end = FirstLineEnd(text);
+    if (isReadOnly() || end == text.size())
+        return false;
+    insert(text.left(end));
+    return true;
+}
+
+void TEdit::keyPressEvent(QKeyEvent *event)
+{
+    if (event->matches(QKeySequence::Paste)) {
+        // Ctrl+Shift+Insert pastes the selection where Qt's keys for X11 bind it.
+        const bool selection = event->key() == Qt::Key_Insert &&
+                               event->modifiers() == (Qt::ControlModifier | Qt::ShiftModifier);
+        if (PasteFirstLine(selection ? QClipboard::Selection : QClipboard::Clipboard)) {
+            event->accept();
+            return;
+        }
+    }
+    QLineEdit::keyPressEvent(event);
+}
+
+// The middle button pastes the selection on X11.
+void TEdit::mouseReleaseEvent(QMouseEvent *event)
+{
+    if (event->button() == Qt::MiddleButton && QGuiApplication::clipboard()->supportsSelection() && !isReadOnly()) {
+        const QString text = QGuiApplication::clipboard()->text(QClipboard::Selection);
+        if (FirstLineEnd(text) < text.size()) {
+            // The release as Qt takes it, less its paste.
+            QMouseEvent release(event->type(), event->position(), event->scenePosition(), event->globalPosition(),
+                                Qt::NoButton, event->buttons(), event->modifiers());
+            QLineEdit::mouseReleaseEvent(&release);
+            deselect();
+            PasteFirstLine(QClipboard::Selection);
+            return;
+        }
+    }
+    QLineEdit::mouseReleaseEvent(event);
+}
+
+// The standard menu, with its Paste going through PasteFirstLine.
+void TEdit::contextMenuEvent(QContextMenuEvent *event)
+{
+    QMenu *menu = createStandardContextMenu();
+    const QString pasteText = QLineEdit::tr("&Paste");
+    for (QAction *action : menu->actions()) {
+        if (action->text().startsWith(pasteText)) {
+            disconnect(action, nullptr, this, nullptr);
+            connect(action, &QAction::triggered, this, [this] {
+                if (!PasteFirstLine(QClipboard::Clipboard))
+                    paste();
+            });
+        }
+    }
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    menu->popup(event->globalPos());
+}
+
+void TEdit::dropEvent(QDropEvent *event)
+{
+    const QString text = event->mimeData()->text();
+    const qsizetype end = FirstLineEnd(text);
+    if (end == text.size()) {
+        QLineEdit::dropEvent(event);
+        return;
+    }
+    // The same drop, carrying only the first line.
+    QMimeData firstLine;
+    firstLine.setText(text.left(end));
+    QDropEvent drop(event->position(), event->possibleActions(), &firstLine, event->buttons(), event->modifiers(),
+                    event->type());
+    drop.setDropAction(event->dropAction());
+    QLineEdit::dropEvent(&drop);
+    event->setDropAction(drop.dropAction());
+    event->setAccepted(drop.isAccepted());
 }
 
 void TStrings::Append(std::string_view S)

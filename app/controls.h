@@ -2,6 +2,7 @@
 // Qt's widgets that add what the forms' code uses and nothing more.
 #pragma once
 
+#include <QClipboard>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QWidget>
@@ -29,7 +30,9 @@ private:
     void Dispatch(int method, QObject *Sender);
 };
 
-// One-line entry.
+// One-line entry. Text pasted or dropped into it is cut at its first line
+// break (CR or LF), so that the entry holds what it shows; text typed or set
+// by the program is taken as it is.
 class TEdit : public QLineEdit
 {
     Q_OBJECT
@@ -37,6 +40,15 @@ public:
     using QLineEdit::QLineEdit;
     // The current content exactly as shown, as UTF-8.
     std::string Text() const { return text().toStdString(); }
+
+protected:
+    void keyPressEvent(QKeyEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+    void contextMenuEvent(QContextMenuEvent *event) override;
+    void dropEvent(QDropEvent *event) override;
+
+private:
+    bool PasteFirstLine(QClipboard::Mode mode);
 };
 
 // A memo's list of lines, as far as the forms use it.

@@ -12,10 +12,14 @@
 #include <QMetaMethod>
 #include <QMimeData>
 #include <QMouseEvent>
+#include <QScreen>
+#include <QShowEvent>
 #include <QSignalBlocker>
+#include <QStyle>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <QWindow>
 
 #include <algorithm>
 
@@ -27,8 +31,15 @@ void TForm::Loaded()
     // as the form's Left and Top.
     const QVariant left = property("Left");
     const QVariant top = property("Top");
-    if (left.isValid() && top.isValid())
-        move(left.toInt(), top.toInt());
+    if (left.isValid() && top.isValid()) {
+        designed_ = QPoint(left.toInt(), top.toInt());
+        // The window manager's frame is known once it has framed the window
+        // (showEvent); until then it is taken to be a title bar, the frame
+        // most window managers draw, so that the window seldom has to move
+        // once it is on the screen.
+        framePending_ = true;
+        Place(QMargins(0, style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, this), 0, 0));
+    }
 
     for (QObject *control : findChildren<QObject *>()) {
         for (const char *event : {"OnClick", "OnChange"}) {
@@ -36,6 +47,44 @@ void TForm::Loaded()
                 Bind(control, event);
         }
     }
+}
+
+// The stored place, moved up and left just as far as the window, with a frame
+// of `frame`, needs to lie within the available area of its screen, but never
+// past that area's top-left corner. Where the window fits, the stored place.
+void TForm::Place(const QMargins &frame)
+{
+    QScreen *screen = QGuiApplication::screenAt(designed_);
+    if (!screen)
+        screen = this->screen();
+    const QRect area = screen->availableGeometry();
+    const QSize outer = size().grownBy(frame);
+    const QPoint place(std::max(area.left(), std::min(designed_.x(), area.x() + area.width() - outer.width())),
+                       std::max(area.top(), std::min(designed_.y(), area.y() + area.height() - outer.height())));
+    // Moved again only when the place changes: a window manager that puts
+    // windows where it will is not fought.
+    if (place != placed_) {
+        placed_ = place;
+        move(place);
+    }
+}
+
+void TForm::showEvent(QShowEvent *event)
+{
+    if (framePending_ && windowHandle())
+        windowHandle()->installEventFilter(this);
+    QWidget::showEvent(event);
+}
+
+bool TForm::eventFilter(QObject *watched, QEvent *event)
+{
+    // First on the screen: the window manager has framed the window by now.
+    if (framePending_ && watched == windowHandle() && event->type() == QEvent::Expose && windowHandle()->isExposed()) {
+        framePending_ = false;
+        windowHandle()->removeEventFilter(this);
+        Place(windowHandle()->frameMargins());
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void TForm::Bind(QObject *control, const char *event)

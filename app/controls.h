@@ -7,6 +7,7 @@
 #include <QPlainTextEdit>
 #include <QWidget>
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -24,10 +25,20 @@ public:
 protected:
     void Loaded();
     void closeEvent(QCloseEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void Bind(QObject *control, const char *event);
     void Dispatch(int method, QObject *Sender);
+    void Place(const QMargins &frame);
+
+    // The stored place, where the window goes when it fits on the screen,
+    // and where it was put.
+    QPoint designed_;
+    std::optional<QPoint> placed_;
+    // Until the window manager has put its frame around the window.
+    bool framePending_ = false;
 };
 
 // One-line entry. Text pasted or dropped into it is cut at its first line

@@ -5,11 +5,14 @@
 
 #include <QAccessibleWidget>
 #include <QIcon>
+#include <QImageReader>
+#include <QPixmap>
 #include <QPointer>
 #include <QWidget>
 
 #include <cstdio>
 #include <cstdlib>
+#include <initializer_list>
 #include <mutex>
 #include <new>
 #include <string>
@@ -127,6 +130,50 @@ auto StartHoldingMessages(const char *argv0, Start start)
     return started;
 }
 
+// The application icon in the given sizes, each drawn for itself so that every
+// place that shows it gets a sharp one. The images are read as the PNG files
+// they are: left to find out, Qt's reader would first load every image format
+// plugin to ask it.
+QIcon ApplicationIcon(std::initializer_list<int> sizes)
+{
+    QIcon icon;
+    for (const int size : sizes) {
+        QImageReader reader(QStringLiteral(":/icons/cisla-%1.png").arg(size), "png");
+        reader.setAutoDetectImageFormat(false);
+        icon.addPixmap(QPixmap::fromImage(reader.read()));
+    }
+    return icon;
+}
+
+// Calls `then` from the event loop once `widget` has been painted for the
+// first time, and is gone with it.
+class AfterFirstPaint : public QObject
+{
+public:
+    AfterFirstPaint(QWidget *widget, std::function<void()> then) : QObject(widget), then_(std::move(then))
+    {
+        widget->installEventFilter(this);
+    }
+
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint) {
+            watched->removeEventFilter(this);
+            QMetaObject::invokeMethod(
+                this,
+                [this] {
+                    then_();
+                    deleteLater();
+                },
+                Qt::QueuedConnection);
+        }
+        return false;
+    }
+
+private:
+    std::function<void()> then_;
+};
+
 } // namespace
 
 TApplication::TApplication(int &argc, char **argv)
@@ -153,12 +200,25 @@ TApplication::~TApplication()
 void TApplication::Initialize()
 {
     terminated_ = false;
-    // Each size drawn for itself, so that title bar, task bar and switcher all
-    // get a sharp one; the images are read only when one is asked for.
-    QIcon icon;
-    for (const int size : {16, 32, 48, 64, 128, 256})
-        icon.addFile(QStringLiteral(":/icons/cisla-%1.png").arg(size), QSize(size, size));
-    QApplication::setWindowIcon(icon);
+#ifdef Q_OS_WIN
+    // Windows picks the sizes it shows by the screen's scale.
+    QApplication::setWindowIcon(ApplicationIcon({16, 32, 48, 64, 128, 256}));
+#else
+    // The sizes that title bars and task bars show, now; all six once the
+    // main form has been painted (Run). Decoding the large ones and handing
+    // them to the window system made a sixth of the work before the window
+    // was mapped; only window switchers and docks show them.
+    QApplication::setWindowIcon(ApplicationIcon({16, 32, 48}));
+    iconPending_ = true;
+#endif
+}
+
+void TApplication::SetIcon()
+{
+    if (!iconPending_)
+        return;
+    iconPending_ = false;
+    QApplication::setWindowIcon(ApplicationIcon({16, 32, 48, 64, 128, 256}));
 }
 
 void TApplication::Adopt(std::unique_ptr<QWidget> form, std::function<void()> forget)
@@ -171,8 +231,13 @@ void TApplication::Adopt(std::unique_ptr<QWidget> form, std::function<void()> fo
 
 void TApplication::Run()
 {
-    if (mainForm_)
+    if (mainForm_) {
+        // The window comes first, with its contents; the icon's large sizes
+        // come a few milliseconds later.
+        if (iconPending_)
+            new AfterFirstPaint(mainForm_, [this] { SetIcon(); });
         mainForm_->show();
+    }
     if (terminated_)
         return;
     running_ = true;
@@ -224,6 +289,7 @@ void TApplication::ShowException(const std::exception &E)
     // shows message, an empty line and these lines.
     const QString closing = QStringLiteral("Press OK to ignore and risk data corruption.\n"
                                            "Press Cancel to kill the program.");
+    SetIcon();
     TErrorBox box(Title(), message, closing, mainForm_);
     const QPointer<QWidget> focus = QApplication::focusWidget();
     if (box.exec() == QDialog::Accepted) {

@@ -17,6 +17,7 @@
 #include <QTimer>
 #include <QtTest>
 
+#include <algorithm>
 #include <array>
 #include <functional>
 #include <memory>
@@ -164,6 +165,43 @@ private slots:
         const QRect memo = form->z_bin_do_dec->geometry();
         form->resize(1200, 900);
         QCOMPARE(form->z_bin_do_dec->geometry(), memo);
+    }
+
+    // The application icon, each size drawn for itself: from start-up the
+    // sizes title bars and task bars show, and all six by the time an error
+    // box comes up (the main window has them once it has been painted, which
+    // the end-to-end test of the icon checks).
+    void applicationIcon()
+    {
+        const auto sizesOf = [](const QIcon &icon) {
+            QList<int> sizes;
+            for (const QSize size : icon.availableSizes()) {
+                if (size.width() != size.height())
+                    return QList<int>{-1};
+                sizes << size.width();
+            }
+            std::sort(sizes.begin(), sizes.end());
+            return sizes;
+        };
+        const auto drawnFor = [](const QIcon &icon, int size) {
+            const QImage file(QStringLiteral(":/icons/cisla-%1.png").arg(size));
+            return icon.pixmap(QSize(size, size)).toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied) ==
+                   file.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+        };
+        Application->Initialize();
+        QCOMPARE(sizesOf(QApplication::windowIcon()), (QList<int>{16, 32, 48}));
+        for (const int size : {16, 32, 48})
+            QVERIFY2(drawnFor(QApplication::windowIcon(), size), qPrintable(QString::number(size)));
+
+        bool shown = false;
+        AnswerNextBox(QDialogButtonBox::Ok, [&](TErrorBox *box) {
+            shown = true;
+            QCOMPARE(sizesOf(box->windowIcon()), (QList<int>{16, 32, 48, 64, 128, 256}));
+            for (const int size : {16, 32, 48, 64, 128, 256})
+                QVERIFY2(drawnFor(box->windowIcon(), size), qPrintable(QString::number(size)));
+        });
+        Click(1, "x");
+        QVERIFY(shown);
     }
 
     void tabOrder()

@@ -23,7 +23,10 @@ start_display() { # [size]
     local n size=${1:-1280x1024}
     for n in $(seq 90 140); do
         [[ -e /tmp/.X11-unix/X$n || -e /tmp/.X$n-lock ]] && continue
-        Xvfb ":$n" -screen 0 "${size}x24" -nolisten tcp >/dev/null 2>&1 &
+        # -noreset: otherwise the server starts afresh whenever its last client
+        # leaves (each check here is one), and a client that connects meanwhile
+        # is turned away; openbox has been seen to fail so.
+        Xvfb ":$n" -screen 0 "${size}x24" -nolisten tcp -noreset >/dev/null 2>&1 &
         XVFB_PID=$!
         export DISPLAY=":$n"
         wait_until 5 xdpyinfo >/dev/null 2>&1 || true

@@ -5,10 +5,18 @@
 
 #include <QAccessibleWidget>
 #include <QIcon>
+#include <QImageReader>
+#include <QPixmap>
 #include <QPointer>
 #include <QWidget>
 
+#include <cstdio>
+#include <cstdlib>
+#include <initializer_list>
+#include <mutex>
 #include <new>
+#include <string>
+#include <vector>
 
 #include "convert/convert.h"
 
@@ -45,8 +53,132 @@ static QAccessibleInterface *FormAccessible(const QString &key, QObject *object)
 }
 #endif
 
+namespace {
+
+// Without a display to open, Qt ends the process with abort() (a core dump,
+// exit code 134) after a message that advises reinstalling the program. While
+// the back end starts, Qt's messages are held back: a fatal one means that no
+// display could be opened, and the program says so in one line and ends with
+// exit code 1; otherwise they are passed on once the back end is up.
+struct HeldMessage
+{
+    QtMsgType type;
+    QByteArray file, function, category;
+    int line;
+    QString text;
+};
+
+std::mutex heldLock;
+std::vector<HeldMessage> held;
+const char *programName = "cisla";
+
+[[noreturn]] void NoDisplay()
+{
+    const QString display = qEnvironmentVariable("DISPLAY");
+    const QString wayland = qEnvironmentVariable("WAYLAND_DISPLAY");
+    QString missing;
+    if (display.isEmpty() && wayland.isEmpty()) {
+        missing = QStringLiteral("DISPLAY and WAYLAND_DISPLAY are not set");
+    } else {
+        QStringList named;
+        if (!display.isEmpty())
+            named << QStringLiteral("DISPLAY=") + display;
+        if (!wayland.isEmpty())
+            named << QStringLiteral("WAYLAND_DISPLAY=") + wayland;
+        missing = named.join(QStringLiteral(" or ")) + QStringLiteral(" cannot be opened");
+    }
+    // A platform chosen by hand is part of what failed.
+    if (const QString platform = qEnvironmentVariable("QT_QPA_PLATFORM"); !platform.isEmpty())
+        missing += QStringLiteral(", with QT_QPA_PLATFORM=") + platform;
+    const QString line = QStringLiteral("%1: no display to open the window on (%2); start it in a desktop session, "
+                                        "or on a virtual display such as Xvfb: Xvfb :99 & DISPLAY=:99 %1\n")
+                             .arg(QString::fromLocal8Bit(programName), missing);
+    std::fputs(line.toLocal8Bit().constData(), stderr);
+    std::fflush(stderr);
+    // Nothing of the half-made back end is torn down on the way out.
+    std::_Exit(1);
+}
+
+void HoldWhileStarting(QtMsgType type, const QMessageLogContext &context, const QString &text)
+{
+    if (type == QtFatalMsg)
+        NoDisplay();
+    const std::lock_guard lock(heldLock);
+    held.push_back({type, context.file, context.function, context.category, context.line, text});
+}
+
+// Runs start(), which starts the back end, with Qt's messages held back.
+template <class Start>
+auto StartHoldingMessages(const char *argv0, Start start)
+{
+    static const std::string name(TitleFromExeName(argv0 ? argv0 : ""));
+    if (!name.empty())
+        programName = name.c_str();
+    const QtMessageHandler previous = qInstallMessageHandler(HoldWhileStarting);
+    auto started = start();
+    qInstallMessageHandler(previous);
+    std::vector<HeldMessage> messages;
+    {
+        const std::lock_guard lock(heldLock);
+        messages.swap(held);
+    }
+    for (const HeldMessage &message : messages) {
+        const QMessageLogContext context(message.file.constData(), message.line, message.function.constData(),
+                                         message.category.constData());
+        previous(message.type, context, message.text);
+    }
+    return started;
+}
+
+// The application icon in the given sizes, each drawn for itself so that every
+// place that shows it gets a sharp one. The images are read as the PNG files
+// they are: left to find out, Qt's reader would first load every image format
+// plugin to ask it.
+QIcon ApplicationIcon(std::initializer_list<int> sizes)
+{
+    QIcon icon;
+    for (const int size : sizes) {
+        QImageReader reader(QStringLiteral(":/icons/cisla-%1.png").arg(size), "png");
+        reader.setAutoDetectImageFormat(false);
+        icon.addPixmap(QPixmap::fromImage(reader.read()));
+    }
+    return icon;
+}
+
+// Calls `then` from the event loop once `widget` has been painted for the
+// first time, and is gone with it.
+class AfterFirstPaint : public QObject
+{
+public:
+    AfterFirstPaint(QWidget *widget, std::function<void()> then) : QObject(widget), then_(std::move(then))
+    {
+        widget->installEventFilter(this);
+    }
+
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint) {
+            watched->removeEventFilter(this);
+            QMetaObject::invokeMethod(
+                this,
+                [this] {
+                    then_();
+                    deleteLater();
+                },
+                Qt::QueuedConnection);
+        }
+        return false;
+    }
+
+private:
+    std::function<void()> then_;
+};
+
+} // namespace
+
 TApplication::TApplication(int &argc, char **argv)
-    : backEnd_(std::make_unique<BackEnd>(argc, argv))
+    : backEnd_(StartHoldingMessages(argc > 0 ? argv[0] : nullptr,
+                                    [&argc, argv] { return std::make_unique<BackEnd>(argc, argv); }))
 {
     ::Application = this;
 #if QT_CONFIG(accessibility)
@@ -68,12 +200,25 @@ TApplication::~TApplication()
 void TApplication::Initialize()
 {
     terminated_ = false;
-    // Each size drawn for itself, so that title bar, task bar and switcher all
-    // get a sharp one; the images are read only when one is asked for.
-    QIcon icon;
-    for (const int size : {16, 32, 48, 64, 128, 256})
-        icon.addFile(QStringLiteral(":/icons/cisla-%1.png").arg(size), QSize(size, size));
-    QApplication::setWindowIcon(icon);
+#ifdef Q_OS_WIN
+    // Windows picks the sizes it shows by the screen's scale.
+    QApplication::setWindowIcon(ApplicationIcon({16, 32, 48, 64, 128, 256}));
+#else
+    // The sizes that title bars and task bars show, now; all six once the
+    // main form has been painted (Run). Decoding the large ones and handing
+    // them to the window system made a sixth of the work before the window
+    // was mapped; only window switchers and docks show them.
+    QApplication::setWindowIcon(ApplicationIcon({16, 32, 48}));
+    iconPending_ = true;
+#endif
+}
+
+void TApplication::SetIcon()
+{
+    if (!iconPending_)
+        return;
+    iconPending_ = false;
+    QApplication::setWindowIcon(ApplicationIcon({16, 32, 48, 64, 128, 256}));
 }
 
 void TApplication::Adopt(std::unique_ptr<QWidget> form, std::function<void()> forget)
@@ -86,8 +231,13 @@ void TApplication::Adopt(std::unique_ptr<QWidget> form, std::function<void()> fo
 
 void TApplication::Run()
 {
-    if (mainForm_)
+    if (mainForm_) {
+        // The window comes first, with its contents; the icon's large sizes
+        // come a few milliseconds later.
+        if (iconPending_)
+            new AfterFirstPaint(mainForm_, [this] { SetIcon(); });
         mainForm_->show();
+    }
     if (terminated_)
         return;
     running_ = true;
@@ -139,6 +289,7 @@ void TApplication::ShowException(const std::exception &E)
     // shows message, an empty line and these lines.
     const QString closing = QStringLiteral("Press OK to ignore and risk data corruption.\n"
                                            "Press Cancel to kill the program.");
+    SetIcon();
     TErrorBox box(Title(), message, closing, mainForm_);
     const QPointer<QWidget> focus = QApplication::focusWidget();
     if (box.exec() == QDialog::Accepted) {

@@ -21,7 +21,8 @@ public:
     TApplication(const TApplication &) = delete;
     TApplication &operator=(const TApplication &) = delete;
 
-    // Loads the application icon and clears the termination flag.
+    // Clears the termination flag and gives every window the application
+    // icon, in its large sizes once the main form has been painted (Run).
     void Initialize();
 
     // Creates a form of class T into Reference. The application owns it; the
@@ -52,6 +53,9 @@ public:
 
 private:
     void Adopt(std::unique_ptr<QWidget> form, std::function<void()> forget);
+    // Gives every window the application icon in all its sizes, if Initialize
+    // left that for later and it has not been done yet.
+    void SetIcon();
 
     class BackEnd;
     std::unique_ptr<BackEnd> backEnd_;
@@ -60,6 +64,7 @@ private:
     QWidget *mainForm_ = nullptr;
     bool terminated_ = false;
     bool running_ = false;
+    bool iconPending_ = false;
 };
 
 extern TApplication *Application;

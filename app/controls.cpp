@@ -3,14 +3,25 @@
 #include "application.h"
 
 #include <QAbstractButton>
-#include <QCloseEvent>
-#include <QKeyEvent>
 #include <QAbstractTextDocumentLayout>
+#include <QAction>
+#include <QCloseEvent>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QMenu>
 #include <QMetaMethod>
+#include <QMimeData>
+#include <QMouseEvent>
+#include <QScreen>
+#include <QShowEvent>
 #include <QSignalBlocker>
+#include <QStyle>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <QWindow>
+
+#include <algorithm>
 
 TForm::TForm(QWidget *parent) : QWidget(parent) {}
 
@@ -20,8 +31,15 @@ void TForm::Loaded()
     // as the form's Left and Top.
     const QVariant left = property("Left");
     const QVariant top = property("Top");
-    if (left.isValid() && top.isValid())
-        move(left.toInt(), top.toInt());
+    if (left.isValid() && top.isValid()) {
+        designed_ = QPoint(left.toInt(), top.toInt());
+        // The window manager's frame is known once it has framed the window
+        // (showEvent); until then it is taken to be a title bar, the frame
+        // most window managers draw, so that the window seldom has to move
+        // once it is on the screen.
+        framePending_ = true;
+        Place(QMargins(0, style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, this), 0, 0));
+    }
 
     for (QObject *control : findChildren<QObject *>()) {
         for (const char *event : {"OnClick", "OnChange"}) {
@@ -29,6 +47,44 @@ void TForm::Loaded()
                 Bind(control, event);
         }
     }
+}
+
+// The stored place, moved up and left just as far as the window, with a frame
+// of `frame`, needs to lie within the available area of its screen, but never
+// past that area's top-left corner. Where the window fits, the stored place.
+void TForm::Place(const QMargins &frame)
+{
+    QScreen *screen = QGuiApplication::screenAt(designed_);
+    if (!screen)
+        screen = this->screen();
+    const QRect area = screen->availableGeometry();
+    const QSize outer = size().grownBy(frame);
+    const QPoint place(std::max(area.left(), std::min(designed_.x(), area.x() + area.width() - outer.width())),
+                       std::max(area.top(), std::min(designed_.y(), area.y() + area.height() - outer.height())));
+    // Moved again only when the place changes: a window manager that puts
+    // windows where it will is not fought.
+    if (place != placed_) {
+        placed_ = place;
+        move(place);
+    }
+}
+
+void TForm::showEvent(QShowEvent *event)
+{
+    if (framePending_ && windowHandle())
+        windowHandle()->installEventFilter(this);
+    QWidget::showEvent(event);
+}
+
+bool TForm::eventFilter(QObject *watched, QEvent *event)
+{
+    // First on the screen: the window manager has framed the window by now.
+    if (framePending_ && watched == windowHandle() && event->type() == QEvent::Expose && windowHandle()->isExposed()) {
+        framePending_ = false;
+        windowHandle()->removeEventFilter(this);
+        Place(windowHandle()->frameMargins());
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void TForm::Bind(QObject *control, const char *event)
@@ -73,6 +129,100 @@ void TForm::closeEvent(QCloseEvent *event)
     event->accept();
     if (Application && Application->MainForm() == this)
         Application->Terminate();
+}
+
+namespace {
+
+// Where the first line of `text` ends: at its first CR or LF, or at its end.
+qsizetype FirstLineEnd(const QString &text)
+{
+    const auto brk = std::find_if(text.begin(), text.end(), [](QChar c) { return c == u'\r' || c == u'\n'; });
+    return brk - text.begin();
+}
+
+} // namespace
+
+// Qt's own paste takes the clipboard's text whole, line breaks and all. A text
+// without a line break is left to it, so that a paste stays a step of its own
+// in the entry's undo history; one with a line break is cut here and inserted
+// as typed text is. Returns whether it pasted.
+bool TEdit::PasteFirstLine(QClipboard::Mode mode)
+{
+    const QString text = QGuiApplication::clipboard()->text(mode);
+    const qsizetype end = FirstLineEnd(text);
+    if (isReadOnly() || end == text.size())
+        return false;
+    insert(text.left(end));
+    return true;
+}
+
+void TEdit::keyPressEvent(QKeyEvent *event)
+{
+    if (event->matches(QKeySequence::Paste)) {
+        // Ctrl+Shift+Insert pastes the selection where Qt's keys for X11 bind it.
+        const bool selection = event->key() == Qt::Key_Insert &&
+                               event->modifiers() == (Qt::ControlModifier | Qt::ShiftModifier);
+        if (PasteFirstLine(selection ? QClipboard::Selection : QClipboard::Clipboard)) {
+            event->accept();
+            return;
+        }
+    }
+    QLineEdit::keyPressEvent(event);
+}
+
+// The middle button pastes the selection on X11.
+void TEdit::mouseReleaseEvent(QMouseEvent *event)
+{
+    if (event->button() == Qt::MiddleButton && QGuiApplication::clipboard()->supportsSelection() && !isReadOnly()) {
+        const QString text = QGuiApplication::clipboard()->text(QClipboard::Selection);
+        if (FirstLineEnd(text) < text.size()) {
+            // The release as Qt takes it, less its paste.
+            QMouseEvent release(event->type(), event->position(), event->scenePosition(), event->globalPosition(),
+                                Qt::NoButton, event->buttons(), event->modifiers());
+            QLineEdit::mouseReleaseEvent(&release);
+            deselect();
+            PasteFirstLine(QClipboard::Selection);
+            return;
+        }
+    }
+    QLineEdit::mouseReleaseEvent(event);
+}
+
+// The standard menu, with its Paste going through PasteFirstLine.
+void TEdit::contextMenuEvent(QContextMenuEvent *event)
+{
+    QMenu *menu = createStandardContextMenu();
+    const QString pasteText = QLineEdit::tr("&Paste");
+    for (QAction *action : menu->actions()) {
+        if (action->text().startsWith(pasteText)) {
+            disconnect(action, nullptr, this, nullptr);
+            connect(action, &QAction::triggered, this, [this] {
+                if (!PasteFirstLine(QClipboard::Clipboard))
+                    paste();
+            });
+        }
+    }
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    menu->popup(event->globalPos());
+}
+
+void TEdit::dropEvent(QDropEvent *event)
+{
+    const QString text = event->mimeData()->text();
+    const qsizetype end = FirstLineEnd(text);
+    if (end == text.size()) {
+        QLineEdit::dropEvent(event);
+        return;
+    }
+    // The same drop, carrying only the first line.
+    QMimeData firstLine;
+    firstLine.setText(text.left(end));
+    QDropEvent drop(event->position(), event->possibleActions(), &firstLine, event->buttons(), event->modifiers(),
+                    event->type());
+    drop.setDropAction(event->dropAction());
+    QLineEdit::dropEvent(&drop);
+    event->setDropAction(drop.dropAction());
+    event->setAccepted(drop.isAccepted());
 }
 
 void TStrings::Append(std::string_view S)

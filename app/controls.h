@@ -2,10 +2,12 @@
 // Qt's widgets that add what the forms' code uses and nothing more.
 #pragma once
 
+#include <QClipboard>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QWidget>
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -23,13 +25,25 @@ public:
 protected:
     void Loaded();
     void closeEvent(QCloseEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void Bind(QObject *control, const char *event);
     void Dispatch(int method, QObject *Sender);
+    void Place(const QMargins &frame);
+
+    // The stored place, where the window goes when it fits on the screen,
+    // and where it was put.
+    QPoint designed_;
+    std::optional<QPoint> placed_;
+    // Until the window manager has put its frame around the window.
+    bool framePending_ = false;
 };
 
-// One-line entry.
+// One-line entry. Text pasted or dropped into it is cut at its first line
+// break (CR or LF), so that the entry holds what it shows; text typed or set
+// by the program is taken as it is.
 class TEdit : public QLineEdit
 {
     Q_OBJECT
@@ -37,6 +51,15 @@ public:
     using QLineEdit::QLineEdit;
     // The current content exactly as shown, as UTF-8.
     std::string Text() const { return text().toStdString(); }
+
+protected:
+    void keyPressEvent(QKeyEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+    void contextMenuEvent(QContextMenuEvent *event) override;
+    void dropEvent(QDropEvent *event) override;
+
+private:
+    bool PasteFirstLine(QClipboard::Mode mode);
 };
 
 // A memo's list of lines, as far as the forms use it.

@@ -5,7 +5,9 @@
 // top-level window is mapped; it then lets it paint for a moment and ends it,
 // and takes its peak resident memory from the kernel. Runs of the programs
 // alternate; the table shows medians, against the reference with its goal and
-// against the context program, if given, for information.
+// against the context program, if given, for information. For PROGRAM it also
+// times exec to the moment its window's icon (_NET_WM_ICON) holds its largest
+// image, of 256 pixels, which it must within the moment it is given.
 #include "table.h"
 
 #include <X11/Xlib.h>
@@ -26,21 +28,27 @@
 
 namespace {
 
+// The largest image of the program's icon.
+constexpr unsigned long kLargestIcon = 256;
+
 struct Run
 {
     double milliseconds = 0;
+    double iconMilliseconds = 0;
     double peakMiB = 0;
 };
 
-// True once a window is mapped on the root within timeout.
-bool WaitForMap(Display *display, std::chrono::steady_clock::time_point deadline)
+// Waits until `done` says an event ends the wait, or the deadline passes;
+// returns whether it ended.
+template <class Done>
+bool WaitFor(Display *display, std::chrono::steady_clock::time_point deadline, Done done)
 {
     const int fd = ConnectionNumber(display);
     while (std::chrono::steady_clock::now() < deadline) {
         while (XPending(display)) {
             XEvent event;
             XNextEvent(display, &event);
-            if (event.type == MapNotify && event.xmap.event == DefaultRootWindow(display))
+            if (done(event))
                 return true;
         }
         fd_set readable;
@@ -52,7 +60,42 @@ bool WaitForMap(Display *display, std::chrono::steady_clock::time_point deadline
     return false;
 }
 
-Run Start(Display *display, const char *program)
+// Whether the window's _NET_WM_ICON holds an image `size` pixels wide. The
+// property is a list of images, each its width, its height and its pixels.
+bool HasIcon(Display *display, Window window, Atom wmIcon, unsigned long size)
+{
+    Atom type = None;
+    int format = 0;
+    unsigned long items = 0, after = 0;
+    unsigned char *data = nullptr;
+    XGetWindowProperty(display, window, wmIcon, 0, 1 << 22, False, AnyPropertyType, &type, &format, &items, &after,
+                       &data);
+    bool found = false;
+    if (data && format == 32) {
+        // Xlib hands 32-bit items over as longs.
+        const auto *values = reinterpret_cast<const unsigned long *>(data);
+        for (unsigned long at = 0; at + 1 < items && !found; at += 2 + values[at] * values[at + 1])
+            found = values[at] == size;
+    }
+    if (data)
+        XFree(data);
+    return found;
+}
+
+double Since(std::chrono::steady_clock::time_point begin)
+{
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - begin).count();
+}
+
+// Ends the measurement, as failed, and the program with it.
+[[noreturn]] void Abandon(pid_t child)
+{
+    kill(child, SIGKILL);
+    waitpid(child, nullptr, 0);
+    std::exit(1);
+}
+
+Run Start(Display *display, const char *program, bool icon)
 {
     XSync(display, True); // forget anything that came before this run
     const auto begin = std::chrono::steady_clock::now();
@@ -62,14 +105,38 @@ Run Start(Display *display, const char *program)
         _exit(127);
     }
     Run run;
-    if (WaitForMap(display, begin + std::chrono::seconds(20))) {
-        run.milliseconds = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - begin).count();
+    Window window = None;
+    if (WaitFor(display, begin + std::chrono::seconds(20), [&](const XEvent &event) {
+            if (event.type != MapNotify || event.xmap.event != DefaultRootWindow(display))
+                return false;
+            window = event.xmap.window;
+            return true;
+        })) {
+        run.milliseconds = Since(begin);
     } else {
         std::fprintf(stderr, "%s mapped no window\n", program);
-        std::exit(1);
+        Abandon(child);
+    }
+    // The icon's largest image may come after the window is mapped: watched
+    // from here on, and looked for in case it came before.
+    const auto shown = std::chrono::steady_clock::now();
+    if (icon) {
+        const Atom wmIcon = XInternAtom(display, "_NET_WM_ICON", False);
+        XSelectInput(display, window, PropertyChangeMask);
+        if (HasIcon(display, window, wmIcon, kLargestIcon) ||
+            WaitFor(display, shown + std::chrono::milliseconds(300), [&](const XEvent &event) {
+                return event.type == PropertyNotify && event.xproperty.window == window &&
+                       event.xproperty.atom == wmIcon && HasIcon(display, window, wmIcon, kLargestIcon);
+            })) {
+            run.iconMilliseconds = Since(begin);
+        } else {
+            std::fprintf(stderr, "%s had no icon of %lu pixels 300 ms after its window was mapped\n", program,
+                         kLargestIcon);
+            Abandon(child);
+        }
     }
     // The first paint (fonts, glyphs) is part of showing the window.
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    std::this_thread::sleep_for(std::chrono::milliseconds(300) - (std::chrono::steady_clock::now() - shown));
     kill(child, SIGTERM);
     int status = 0;
     rusage usage{};
@@ -103,18 +170,25 @@ int main(int argc, char **argv)
     XSelectInput(display, DefaultRootWindow(display), SubstructureNotifyMask);
 
     std::vector<std::vector<double>> time(programs), peak(programs);
+    std::vector<double> icon;
     for (int run = 0; run < runs; ++run) {
         for (int side = 0; side < programs; ++side) {
-            const Run result = Start(display, argv[2 + side]);
+            const Run result = Start(display, argv[2 + side], side == 0);
             time[side].push_back(result.milliseconds);
             peak[side].push_back(result.peakMiB);
+            if (side == 0)
+                icon.push_back(result.iconMilliseconds);
         }
     }
     XCloseDisplay(display);
     bench::PrintRow("Start-up, exec to window mapped", Median(time[0]), Median(time[1]), "ms", 1.1);
     bench::PrintRow("Start-up, peak resident memory", Median(peak[0]), Median(peak[1]), "MiB", 1.1);
+    const double context = std::nan("");
+    // When the window holds the program's icon in its largest size, against
+    // the moment the reference's window (which has no icon of its own) is
+    // mapped.
+    bench::PrintRow("Start-up, exec to icon of 256 pixels", Median(icon), Median(time[1]), "ms", context);
     if (programs > 2) {
-        const double context = std::nan("");
         bench::PrintRow("Start-up time against a bare window", Median(time[0]), Median(time[2]), "ms", context);
         bench::PrintRow("Start-up memory against a bare window", Median(peak[0]), Median(peak[2]), "MiB", context);
     }

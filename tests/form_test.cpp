@@ -9,6 +9,8 @@
 #include <QClipboard>
 #include <QFile>
 #include <QLabel>
+#include <QMenu>
+#include <QMimeData>
 #include <QPointer>
 #include <QPushButton>
 #include <QScreen>
@@ -19,6 +21,7 @@
 #include <QTimer>
 #include <QtTest>
 
+#include <algorithm>
 #include <array>
 #include <functional>
 #include <memory>
@@ -245,6 +248,43 @@ private slots:
         QCOMPARE(form->z_bin_do_dec->geometry(), memo);
     }
 
+    // The application icon, each size drawn for itself: from start-up the
+    // sizes title bars and task bars show, and all six by the time an error
+    // box comes up (the main window has them once it has been painted, which
+    // the end-to-end test of the icon checks).
+    void applicationIcon()
+    {
+        const auto sizesOf = [](const QIcon &icon) {
+            QList<int> sizes;
+            for (const QSize size : icon.availableSizes()) {
+                if (size.width() != size.height())
+                    return QList<int>{-1};
+                sizes << size.width();
+            }
+            std::sort(sizes.begin(), sizes.end());
+            return sizes;
+        };
+        const auto drawnFor = [](const QIcon &icon, int size) {
+            const QImage file(QStringLiteral(":/icons/cisla-%1.png").arg(size));
+            return icon.pixmap(QSize(size, size)).toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied) ==
+                   file.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+        };
+        Application->Initialize();
+        QCOMPARE(sizesOf(QApplication::windowIcon()), (QList<int>{16, 32, 48}));
+        for (const int size : {16, 32, 48})
+            QVERIFY2(drawnFor(QApplication::windowIcon(), size), qPrintable(QString::number(size)));
+
+        bool shown = false;
+        AnswerNextBox(QDialogButtonBox::Ok, [&](TErrorBox *box) {
+            shown = true;
+            QCOMPARE(sizesOf(box->windowIcon()), (QList<int>{16, 32, 48, 64, 128, 256}));
+            for (const int size : {16, 32, 48, 64, 128, 256})
+                QVERIFY2(drawnFor(box->windowIcon(), size), qPrintable(QString::number(size)));
+        });
+        Click(1, "x");
+        QVERIFY(shown);
+    }
+
     void tabOrder()
     {
         const QStringList expected{"Edit1",     "z_dec_do_bin_citaj_zdola_hore",
@@ -267,6 +307,100 @@ private slots:
         QCOMPARE(QApplication::focusWidget(), form->Edit1);
         QTest::keyClicks(form->Edit1, "5");
         QCOMPARE(form->Edit1->text(), QStringLiteral("5"));
+    }
+
+    // Text pasted or dropped into an entry is cut at its first line break;
+    // what stood around the caret stays, a selection is replaced. Each text
+    // goes through the real clipboard (or a drop) by each way in.
+    void pasteTakesTheFirstLine_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::addColumn<QString>("before");
+        QTest::addColumn<int>("selectionStart");
+        QTest::addColumn<int>("selectionLength");
+        QTest::addColumn<QString>("pasted");
+        QTest::addColumn<QString>("after");
+        struct Case
+        {
+            const char *name;
+            QString before;
+            int start, length;
+            QString pasted, after;
+        };
+        const Case cases[] = {
+            {"LF at the end", "", 0, 0, "165\n", "165"},
+            {"CRLF at the end", "", 0, 0, "165\r\n", "165"},
+            {"CR at the end", "", 0, 0, "165\r", "165"},
+            {"three lines", "", 0, 0, "12\n34\nabc", "12"},
+            {"empty first line", "", 0, 0, "\n5", ""},
+            {"CR inside", "", 0, 0, "a\rb", "a"},
+            {"LF before CR", "", 0, 0, "7\n8\r9", "7"},
+            {"no line break", "", 0, 0, "165", "165"},
+            {"at the caret", "ab", 1, 0, "12\n34", "a12b"},
+            {"over a selection", "abc", 1, 1, "X\r\nY", "aXc"},
+            {"empty first line over a selection", "abc", 1, 1, "\nY", "ac"},
+        };
+        for (const char *how : {"Ctrl+V", "Shift+Insert", "menu", "drop"}) {
+            for (const Case &c : cases) {
+                // A drop puts the caret where it lands, clearing the selection.
+                if (QByteArray(how) == "drop" && c.length > 0)
+                    continue;
+                QTest::addRow("%s, %s", how, c.name) << how << c.before << c.start << c.length << c.pasted << c.after;
+            }
+        }
+    }
+    void pasteTakesTheFirstLine()
+    {
+        QFETCH(QString, how);
+        QFETCH(QString, before);
+        QFETCH(int, selectionStart);
+        QFETCH(int, selectionLength);
+        QFETCH(QString, pasted);
+        QFETCH(QString, after);
+
+        TEdit *edit = form->Edit1;
+        edit->setFocus();
+        edit->setText(before);
+        if (selectionLength > 0)
+            edit->setSelection(selectionStart, selectionLength);
+        else
+            edit->setCursorPosition(selectionStart);
+        QMimeData dropped;
+        if (how == "drop") {
+            // As a drag from elsewhere arrives: it enters, then drops at the caret.
+            dropped.setText(pasted);
+            const QPoint at = edit->inputMethodQuery(Qt::ImCursorRectangle).toRect().center();
+            QDragEnterEvent enter(at, Qt::CopyAction, &dropped, Qt::LeftButton, Qt::NoModifier);
+            QApplication::sendEvent(edit, &enter);
+            QVERIFY(enter.isAccepted());
+            QDropEvent drop(at, Qt::CopyAction, &dropped, Qt::LeftButton, Qt::NoModifier);
+            QApplication::sendEvent(edit, &drop);
+            QVERIFY(drop.isAccepted());
+        } else {
+            QGuiApplication::clipboard()->setText(pasted);
+            QCOMPARE(QGuiApplication::clipboard()->text(), pasted);
+            if (how == "Ctrl+V") {
+                QTest::keyClick(edit, Qt::Key_V, Qt::ControlModifier);
+            } else if (how == "Shift+Insert") {
+                QTest::keyClick(edit, Qt::Key_Insert, Qt::ShiftModifier);
+            } else {
+                QContextMenuEvent click(QContextMenuEvent::Mouse, QPoint(5, 5), edit->mapToGlobal(QPoint(5, 5)));
+                QApplication::sendEvent(edit, &click);
+                auto *menu = edit->findChild<QMenu *>();
+                QVERIFY(menu);
+                QAction *paste = nullptr;
+                for (QAction *action : menu->actions())
+                    if (action->text().startsWith(QStringLiteral("&Paste")))
+                        paste = action;
+                QVERIFY(paste && paste->isEnabled());
+                paste->trigger();
+                menu->close();
+            }
+        }
+        QCOMPARE(edit->text(), after);
+        QCOMPARE(edit->Text(), after.toStdString());
+        // The caret stands right after what was put in.
+        QCOMPARE(edit->cursorPosition(), int(after.size() - (before.size() - selectionStart - selectionLength)));
     }
 
     void memoKeys()
@@ -465,6 +599,9 @@ private slots:
         QTest::newRow("middle, trailing blank") << 2 << "101 ";
         QTest::newRow("right, letters") << 3 << "abc";
         QTest::newRow("right, decimal point") << 3 << "1.5";
+        // Set by the program, a line break stays in the entry and is refused.
+        QTest::newRow("line break at the end") << 1 << "165\n";
+        QTest::newRow("middle, CRLF inside") << 2 << "1\r\n0";
     }
     void refusedEntry()
     {

@@ -31,12 +31,16 @@ wait_until() { # seconds command...
 }
 
 # An X server of our own on the first free display number from FIRST to LAST
-# (90 to 140 unless given); sets DISPLAY and XVFB_PID. It is stopped on exit.
-start_xvfb() { # [first last]
-    local n
+# (90 to 140 unless given), with a screen of SIZE (WIDTHxHEIGHT, 1280x1024
+# unless given); sets DISPLAY and XVFB_PID. It is stopped on exit.
+start_xvfb() { # [first last [size]]
+    local n size=${3:-1280x1024}
     for n in $(seq "${1:-90}" "${2:-140}"); do
         [[ -e /tmp/.X11-unix/X$n || -e /tmp/.X$n-lock ]] && continue
-        Xvfb ":$n" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
+        # -noreset: otherwise the server starts afresh whenever its last client
+        # leaves (each check here is one), and a client that connects meanwhile
+        # is turned away; openbox has been seen to fail so.
+        Xvfb ":$n" -screen 0 "${size}x24" -nolisten tcp -noreset >/dev/null 2>&1 &
         XVFB_PID=$!
         export DISPLAY=":$n"
         wait_until 5 xdpyinfo >/dev/null 2>&1 || true
@@ -52,20 +56,22 @@ start_xvfb() { # [first last]
 }
 
 # A display of our own, with a window manager so that windows take the focus
-# as on a desktop. Everything started here is stopped on exit.
-start_display() {
-    start_xvfb
+# as on a desktop. Everything started here is stopped on exit. The screen is
+# 1280x1024 unless a size (WIDTHxHEIGHT) is given.
+start_display() { # [size]
+    start_xvfb 90 140 "${1:-1280x1024}"
     start_window_manager
 }
 
 # Starts openbox and waits until it runs. On a loaded machine it can be slow
 # to come up, and once it has been seen to end before announcing itself; it
-# then gets a second start, and a failure shows what it said.
+# then gets a second start, and a failure shows what it said. OPENBOX_CONFIG,
+# if set, is the configuration file it reads instead of the user's.
 start_window_manager() {
     local log attempt
     log=$(mktemp)
     for attempt in 1 2; do
-        openbox >"$log" 2>&1 &
+        openbox ${OPENBOX_CONFIG:+--config-file "$OPENBOX_CONFIG"} >"$log" 2>&1 &
         WM_PID=$!
         wait_until 30 eval 'window_manager_up || ! kill -0 "$WM_PID" 2>/dev/null' || true
         if window_manager_up; then

@@ -1,0 +1,53 @@
+#!/usr/bin/env bash
+# The program started where there is no display: one line on stderr that says
+# what is missing and how to run it, exit code 1, and no crash (Qt's own way
+# out is abort(), exit code 134, with advice to reinstall). Qt's offscreen
+# platform needs no display and still runs.
+EXE=$(realpath "$1")
+source "$(dirname "$0")/lib.sh"
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+cd "$work"
+ulimit -c unlimited 2>/dev/null || true
+
+# A display number that no server answers: no socket and no lock file.
+for n in $(seq 600 700); do
+    [[ -e /tmp/.X11-unix/X$n || -e /tmp/.X$n-lock ]] || break
+done
+absent=":$n"
+
+# Runs the program in the environment that env(1) makes of ARGS, for at most
+# SECONDS; sets CODE and ERR (its standard error).
+run() { # seconds args...
+    local seconds=$1
+    shift
+    CODE=0
+    env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM -u XDG_SESSION_TYPE "$@" \
+        timeout "$seconds" "$EXE" 2>"$work/stderr" >/dev/null || CODE=$?
+    ERR=$(cat "$work/stderr")
+}
+
+# case | environment | what the line names as missing
+cases=(
+    "no display variable||DISPLAY and WAYLAND_DISPLAY are not set"
+    "DISPLAY names no server|DISPLAY=$absent|DISPLAY=$absent cannot be opened"
+)
+for row in "${cases[@]}"; do
+    IFS='|' read -r name environment missing <<<"$row"
+    # shellcheck disable=SC2086
+    run 20 $environment
+    [[ $CODE -eq 1 ]] || fail "$name: exit code $CODE, expected 1; stderr: $ERR"
+    [[ $(wc -l <"$work/stderr") -eq 1 ]] || fail "$name: expected one line on stderr, got: $ERR"
+    [[ $ERR == "$(basename "$EXE"): no display to open the window on ($missing); "* ]] ||
+        fail "$name: the line does not say what is missing: $ERR"
+    [[ $ERR == *"desktop session"*"Xvfb"* ]] || fail "$name: the line does not say how to run the program: $ERR"
+    [[ $ERR != *einstall* ]] || fail "$name: Qt's advice to reinstall: $ERR"
+    compgen -G "core*" >/dev/null && fail "$name: a core dump was written"
+done
+
+# Offscreen needs no display: the program keeps running until it is stopped.
+run 3 QT_QPA_PLATFORM=offscreen
+[[ $CODE -eq 124 ]] || fail "offscreen: the program ended by itself with exit code $CODE; stderr: $ERR"
+
+echo "no display: ok"

@@ -1,0 +1,98 @@
+#!/usr/bin/env bash
+# Text pasted into an entry through the real X clipboard is cut at its first
+# line break: a result line copied from a memo pastes as the number alone and
+# the click takes it; a table of texts pasted with Ctrl+V, and the primary
+# selection pasted with the middle button.
+EXE=$1
+source "$(dirname "$0")/lib.sh"
+
+# Whether the X selection (clipboard or primary) holds exactly TEXT, line
+# breaks included.
+selection_holds() { # selection text
+    cmp -s <(xclip -o -selection "$1" 2>/dev/null) <(printf '%s' "$2")
+}
+
+# Puts TEXT into the X selection and waits until it gives it back.
+put_selection() { # selection text
+    printf '%s' "$2" | xclip -i -selection "$1" >/dev/null 2>&1
+    wait_until 5 selection_holds "$1" "$2" || fail "the $1 selection does not hold $(printf '%q' "$2")"
+}
+
+# Column N's entry, read back through the clipboard, exactly.
+entry_text() {
+    put_selection clipboard "no copy yet"
+    # shellcheck disable=SC2086
+    click_at ${ENTRY[$1]}
+    xdotool key --clearmodifiers ctrl+a ctrl+c
+    wait_until 5 eval '! selection_holds clipboard "no copy yet"' || fail "nothing was copied from entry $1"
+    xclip -o -selection clipboard
+}
+
+# Fails unless column N's entry holds EXPECTED exactly.
+expect_entry() { # N expected what
+    local text
+    text=$(entry_text "$1"; echo .)
+    text=${text%.}
+    [[ $text == "$2" ]] || fail "$3: entry $1 holds $(printf '%q' "$text"), expected $(printf '%q' "$2")"
+}
+
+# Empties column N's entry.
+empty_entry() {
+    # shellcheck disable=SC2086
+    click_at ${ENTRY[$1]}
+    xdotool key --clearmodifiers ctrl+a BackSpace
+}
+
+start_display
+start_app
+
+# A result line copied from a memo as a user copies it: the right column's sum
+# of 3, its last line, with Home, Shift+Down and Ctrl+C.
+type_entry 3 3
+press_button 3
+expected=$'scita_1_10_nasobkov_cisla\n3\n6\n9\n12\n15\n18\n21\n24\n27\n30\n165'
+expect_memo 3 "$expected" "right memo after 3"
+put_selection clipboard "nothing copied"
+# shellcheck disable=SC2086
+click_at ${MEMO[3]}
+xdotool key --clearmodifiers ctrl+End Up Home shift+Down ctrl+c
+wait_until 5 selection_holds clipboard $'165\n' || fail "the memo's line did not reach the clipboard as 165 and a line break"
+empty_entry 3
+xdotool key --clearmodifiers ctrl+v
+expect_entry 3 165 "the copied line pasted"
+# The click takes it: its lines come, and no error box.
+press_button 3
+expected+=$'\n165\n330\n495\n660\n825\n990\n1155\n1320\n1485\n1650\n9075'
+expect_memo 3 "$expected" "click after pasting the copied line"
+xdotool search --onlyvisible --name "^$(basename "$EXE")\$" >/dev/null && fail "an error box came up"
+
+# pasted | what the entry holds
+cases=(
+    $'165\n|165'
+    $'165\r\n|165'
+    $'12\n34\nabc|12'
+    $'\n5|'
+    $'a\rb|a'
+    $'7 8|7 8'
+)
+for row in "${cases[@]}"; do
+    pasted=${row%|*} held=${row##*|}
+    put_selection clipboard "$pasted"
+    empty_entry 1
+    # A full stop typed after the paste lands right after what was pasted,
+    # and leaves something to copy when nothing was.
+    xdotool key --clearmodifiers ctrl+v period
+    expect_entry 1 "$held." "Ctrl+V of $(printf '%q' "$pasted")"
+done
+
+# The middle button pastes the primary selection, cut the same way. (Selecting
+# the entry's text to empty it sets the primary selection, so it comes after.)
+empty_entry 2
+put_selection primary $'42\n43'
+# shellcheck disable=SC2086
+xdotool mousemove --window "$WIN" ${ENTRY[2]} click 2
+expect_entry 2 42 "middle-button paste"
+
+xdotool key --clearmodifiers alt+F4
+expect_exit 0
+echo "paste into an entry: ok"

@@ -1,0 +1,59 @@
+#!/usr/bin/env bash
+# The window's icon as the window manager, task bars and switchers read it
+# (_NET_WM_ICON): the six images of resources/icon, 16 to 256 pixels, each
+# with the pixels of its PNG file; and the error box shows the same icon.
+EXE=$1
+ICONS=$(cd "$(dirname "$0")/../../resources/icon" && pwd)
+source "$(dirname "$0")/lib.sh"
+
+work=$(mktemp -d)
+trap 'stop_display; rm -rf "$work"' EXIT
+
+# Whether WINDOW holds an icon; writes its _NET_WM_ICON, as numbers, to FILE.
+icon_of() { # window file
+    xprop -len 4000000 -id "$1" -f _NET_WM_ICON 32c _NET_WM_ICON >"$2" 2>/dev/null &&
+        grep -q '_NET_WM_ICON(CARDINAL) = ' "$2"
+}
+
+# Compares the icon in FILE, image by image, with the PNG files: the same
+# sizes in the same order, the same opacity everywhere, and the same colour
+# where a pixel shows (within 1, what Qt's premultiplied pixels round to).
+check_icon() { # what file
+    python3 - "$ICONS" "$2" <<'PY' || fail "$1: the icon differs from resources/icon"
+import subprocess, sys
+icons, path = sys.argv[1], sys.argv[2]
+values = [int(v) for v in open(path).read().split("=", 1)[1].split(",")]
+sizes, at = [], 0
+while at < len(values):
+    width, height = values[at], values[at + 1]
+    pixels = values[at + 2:at + 2 + width * height]
+    at += 2 + width * height
+    sizes.append(width)
+    if width != height or len(pixels) != width * height:
+        sys.exit(f"an image of {width}x{height} with {len(pixels)} pixels")
+    png = subprocess.run(["convert", f"{icons}/cisla-{width}.png", "RGBA:-"], capture_output=True, check=True).stdout
+    for k, argb in enumerate(pixels):
+        r, g, b, a = png[4 * k:4 * k + 4]
+        shown = (argb >> 16 & 255, argb >> 8 & 255, argb & 255)
+        if argb >> 24 != a or (a and max(abs(x - y) for x, y in zip(shown, (r, g, b))) > 1):
+            sys.exit(f"{width} pixels: pixel {k} is {argb:08x}, the PNG has {r},{g},{b},{a}")
+if sizes != [16, 32, 48, 64, 128, 256]:
+    sys.exit(f"images of {sizes} pixels")
+PY
+}
+
+start_display
+start_app
+# The icon comes once the window has been painted.
+wait_until 10 icon_of "$WIN" "$work/window" || fail "the window has no icon"
+check_icon "window" "$work/window"
+
+type_entry 1 x
+press_button 1
+wait_box
+wait_until 10 icon_of "$BOX" "$work/box" || fail "the error box has no icon"
+cmp -s "$work/window" "$work/box" || fail "the error box's icon differs from the window's"
+xdotool key Escape
+expect_exit 0
+
+echo "window icon: ok"

@@ -108,6 +108,13 @@ start_app() {
     wait_until 10 is_active "$WIN" || fail "the window did not take the focus"
 }
 
+# Fails unless the program's window has a client area of 713 x 459 pixels.
+expect_client_area() {
+    local width height
+    read -r width height < <(xwininfo -id "$WIN" | awk '/Width:/{w=$2} /Height:/{h=$2} END{print w, h}')
+    [[ "$width x $height" == "713 x 459" ]] || fail "client area $width x $height"
+}
+
 is_active() { [[ "$(xdotool getactivewindow 2>/dev/null)" == "$1" ]]; }
 
 # Waits for the program to end and checks its exit code.

@@ -6,8 +6,7 @@ source "$(dirname "$0")/lib.sh"
 start_display
 
 start_app
-read -r width height < <(xwininfo -id "$WIN" | awk '/Width:/{w=$2} /Height:/{h=$2} END{print w, h}')
-[[ "$width x $height" == "713 x 459" ]] || fail "client area $width x $height"
+expect_client_area
 
 click_row "bin 6"
 expect_column 1 "left memo after 6"

@@ -29,6 +29,13 @@ from_zip=$WORK/zip/$(basename "$ZIP" .zip)
 msiexec() {
     (cd "$(dirname "$2")" && timeout 300 wine msiexec "$1" "$(basename "$2")" "${@:3}")
 }
+# The same, failing with WHAT unless it ends with exit code 0.
+msiexec_ok() { # what action file.msi args...
+    local what=$1 code=0
+    shift
+    msiexec "$@" || code=$?
+    [[ $code -eq 0 ]] || fail "$what: exit code $code"
+}
 
 # The installed program's entries in the list of installed programs, one a
 # line: product code, name, version, publisher, no Modify, no Repair.
@@ -78,9 +85,7 @@ mkdir "$WORK/again"
 helper snapshot "$WINEPREFIX" "$WORK/before.json"
 
 # Silent installation.
-code=0
-msiexec /i "$MSI" /qn || code=$?
-[[ $code -eq 0 ]] || fail "msiexec /i $(basename "$MSI") /qn: exit code $code"
+msiexec_ok "msiexec /i $(basename "$MSI") /qn" /i "$MSI" /qn
 expect_files "version $VERSION"
 python3 "$source_dir/tests/desktop/windows_resources.py" --installed "$installed" "$VERSION" >/dev/null ||
     fail "the installed program: $(python3 "$source_dir/tests/desktop/windows_resources.py" --installed "$installed" "$VERSION" | grep FAIL)"
@@ -108,16 +113,12 @@ cmp -s "$(unix_path "${link_icon%,*}")" "$source_dir/resources/cisla.ico" || fai
 window_check "$installed"
 
 # The same version again changes nothing.
-code=0
-msiexec /i "$MSI" /qn || code=$?
-[[ $code -eq 0 ]] || fail "installing $VERSION again: exit code $code"
+msiexec_ok "installing $VERSION again" /i "$MSI" /qn
 expect_entry "$VERSION" "$MSI"
 expect_files "$VERSION again"
 
 # A newer version replaces it: one entry, the new version.
-code=0
-msiexec /i "$WORK/cisla-$higher-win64.msi" /qn || code=$?
-[[ $code -eq 0 ]] || fail "installing $higher over $VERSION: exit code $code"
+msiexec_ok "installing $higher over $VERSION" /i "$WORK/cisla-$higher-win64.msi" /qn
 expect_entry "$higher" "$WORK/cisla-$higher-win64.msi"
 expect_files "$higher over $VERSION"
 
@@ -142,9 +143,7 @@ expect_entry "$higher" "$WORK/cisla-$higher-win64.msi"
 expect_files "$lower refused"
 
 # Silent removal leaves nothing of the program.
-code=0
-msiexec /x "$WORK/cisla-$higher-win64.msi" /qn || code=$?
-[[ $code -eq 0 ]] || fail "msiexec /x cisla-$higher-win64.msi /qn: exit code $code"
+msiexec_ok "msiexec /x cisla-$higher-win64.msi /qn" /x "$WORK/cisla-$higher-win64.msi" /qn
 [[ -z "$(entries)" ]] || fail "still in the list of installed programs: $(entries)"
 timeout 120 wineserver -w || fail "Wine did not settle after the removal"
 helper snapshot "$WINEPREFIX" "$WORK/after.json"

@@ -62,7 +62,7 @@ box_for() {
 # and its nine controls through the three columns, the error box answered
 # with OK, Cancel and Escape, and closing the window.
 window_check() {
-    local folder=$1 width height
+    local folder=$1
     [[ -f "$folder/cisla.exe" ]] || fail "no cisla.exe in $folder"
     # Started under the executable's own name, which the error box takes as its title.
     mkdir -p "$WORK/bin"
@@ -73,8 +73,7 @@ window_check() {
     WINDOW_SECONDS=60
 
     start_app
-    read -r width height < <(xwininfo -id "$WIN" | awk '/Width:/{w=$2} /Height:/{h=$2} END{print w, h}')
-    [[ "$width x $height" == "713 x 459" ]] || fail "client area $width x $height"
+    expect_client_area
 
     # Each column: its entry, its button and its memo.
     click_row "bin 6"

@@ -23,7 +23,10 @@ click_at ${ENTRY[1]}
 xdotool key --clearmodifiers ctrl+a BackSpace ctrl+v
 press_button 1
 wait_box_active
-xdotool key Tab Tab
+# The keyboard into the message: a click on its first lines, at the middle of
+# the box's width.
+box_width=$(xwininfo -id "$BOX" | awk '/Width:/{print $2}')
+xdotool mousemove --window "$BOX" $((box_width / 2)) 40 click 1
 [[ "$(copied)" == "$(box_for "$long")" ]] || fail "long error box: $(copied | head -c 300)"
 xdotool key --clearmodifiers ctrl+a
 [[ "$(copied)" == "\"$long\" is an invalid integer." ]] || fail "long message selected: $(copied | head -c 300)"

@@ -37,6 +37,11 @@ def check(condition, what):
     return condition
 
 
+def windows_of(app, role):
+    """The program's windows of ROLE; one that goes while the list is read shows as None."""
+    return [child for child in app if child is not None and child.getRoleName() == role]
+
+
 def wait_for(find, seconds=10):
     for _ in range(int(seconds * 10)):
         try:
@@ -92,7 +97,7 @@ def main(exe):
         app = wait_for(find_app)
         if not check(app is not None, "the program is not on the accessibility bus"):
             return
-        frames = [child for child in app if child.getRoleName() == "frame"]
+        frames = windows_of(app, "frame")
         if not check([f.name for f in frames] == ["Form1"], f"windows {[f.name for f in frames]}"):
             return
         form = frames[0]
@@ -118,7 +123,7 @@ def main(exe):
 
         check(announced in events, f"no alert was announced: {events}")
         check(focused in events, f"OK did not take the focus: {events}")
-        alerts = wait_for(lambda: [child for child in app if child.getRoleName() == "alert"]) or []
+        alerts = wait_for(lambda: windows_of(app, "alert")) or []
         if not check(len(alerts) == 1, f"{len(alerts)} alerts"):
             return
         alert = alerts[0]
@@ -135,14 +140,14 @@ def main(exe):
 
         # OK through the bus: the box goes, the program and its entry stay.
         ok.queryAction().doAction(0)
-        check(wait_for(lambda: not any(c.getRoleName() == "alert" for c in app), 5), "the alert stayed after OK")
+        check(wait_for(lambda: not windows_of(app, "alert"), 5), "the alert stayed after OK")
         check(program.poll() is None, "OK ended the program")
 
         # A long entry, wrapped and scrolled in the box, is still read whole.
         long_entry = "1234567890" * 500
         control["Number to write in binary digits"].queryEditableText().setTextContents(long_entry)
         control["Button1"].queryAction().doAction(0)
-        alert = wait_for(lambda: next((c for c in app if c.getRoleName() == "alert"), None), 5)
+        alert = wait_for(lambda: next(iter(windows_of(app, "alert")), None), 5)
         if check(alert is not None, "no alert for a long entry"):
             spoken = []
             pyatspi.findAllDescendants(alert, lambda n: spoken.append((n.getRoleName(), n.name)) and False)
@@ -152,7 +157,7 @@ def main(exe):
             ok = pyatspi.findDescendant(alert, lambda n: (n.getRoleName(), n.name) == ("push button", "OK"))
             if check(ok is not None, "long alert without OK"):
                 ok.queryAction().doAction(0)
-                check(wait_for(lambda: not any(c.getRoleName() == "alert" for c in app), 5),
+                check(wait_for(lambda: not windows_of(app, "alert"), 5),
                       "the long alert stayed after OK")
     finally:
         program.terminate()

@@ -19,7 +19,7 @@ import sys
 
 import pyatspi
 
-from accessibility import EXPECTED, check, report, wait_for
+from accessibility import EXPECTED, check, report, wait_for, windows_of
 
 # The first text of each control, in the order the window holds them.
 INITIAL = ["", "0", "z_dec_do_bin_citaj_zdola_hore", "", "0", "0", "scita_1_10_nasobkov_cisla", "",
@@ -61,11 +61,6 @@ def lines_of(node):
     return text_of(node).removesuffix("\n").split("\n")
 
 
-def alerts_of(app):
-    # A window that goes while the list is read shows as None.
-    return [child for child in app if child is not None and child.getRoleName() == "alert"]
-
-
 def press(control, name):
     """Presses a button through the bus, as assistive technology does."""
     check(control.queryAction().doAction(0), f"{name} did not take the press")
@@ -77,7 +72,7 @@ def refuse(app, control, column, text):
     before = lines_of(control[memo])
     control[entry].queryEditableText().setTextContents(text)
     press(control[button], button)
-    alerts = wait_for(lambda: alerts_of(app))
+    alerts = wait_for(lambda: windows_of(app, "alert"))
     if not check(alerts is not None and len(alerts) == 1, f"{text!r}: alerts {alerts}"):
         return None
     alert = alerts[0]
@@ -108,7 +103,7 @@ def main(exe):
         app = wait_for(find_app)
         if not check(app is not None, f"the program is not on the accessibility bus (exit code {program.poll()})"):
             return
-        frames = [child for child in app if child.getRoleName() == "frame"]
+        frames = windows_of(app, "frame")
         if not check([f.name for f in frames] == ["Form1"], f"windows {[f.name for f in frames]}"):
             return
         form = frames[0]
@@ -139,7 +134,7 @@ def main(exe):
         if alert is None:
             return
         answer(alert, "OK")
-        check(wait_for(lambda: not alerts_of(app), 5), "the error box stayed after OK")
+        check(wait_for(lambda: not windows_of(app, "alert"), 5), "the error box stayed after OK")
         check(program.poll() is None, f"OK ended the program with exit code {program.poll()}")
         column, text, appended = CLICKS[AFTER_OK]
         button, entry, memo = CONTROLS[column]

@@ -1,5 +1,6 @@
+// The program: the application, with the form of Unit1 as its main window.
 #include "app/application.h"
-#include "ui/unit1.h"
+#include "unit1.h"
 
 int main(int argc, char *argv[])
 {

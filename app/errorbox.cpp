@@ -10,8 +10,11 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMimeData>
+#include <QPainter>
 #include <QScreen>
 #include <QScrollBar>
+#include <QSignalBlocker>
+#include <QStyleOptionFocusRect>
 #include <QStyle>
 #include <QTextBlock>
 #include <QVBoxLayout>
@@ -42,6 +45,9 @@ qsizetype ParagraphEnd(const QString &text, qsizetype at)
     return c == u'\n' || c == QChar::ParagraphSeparator || c == QChar(0xFDD0) || c == QChar(0xFDD1) ? 1 : 0;
 }
 
+// The box text: one label, read whole with the alert. Of the parts it is shown
+// in, only the message view is a child, which the keyboard reaches where the
+// message scrolls; the closing lines are not read again.
 class BoxTextAccessible : public QAccessibleWidget
 {
 public:
@@ -49,13 +55,118 @@ public:
     QString text(QAccessible::Text kind) const override
     {
         if (kind == QAccessible::Name)
-            return static_cast<const TBoxText *>(widget())->Text();
+            return BoxText()->Text();
         return QAccessibleWidget::text(kind);
     }
-    // One text, read whole: the parts it is shown in are not read again.
-    int childCount() const override { return 0; }
-    QAccessibleInterface *child(int) const override { return nullptr; }
-    int indexOfChild(const QAccessibleInterface *) const override { return -1; }
+    int childCount() const override { return 1; }
+    QAccessibleInterface *child(int index) const override
+    {
+        return index == 0 ? QAccessible::queryAccessibleInterface(BoxText()->MessageView()) : nullptr;
+    }
+    int indexOfChild(const QAccessibleInterface *child) const override
+    {
+        return child && child->object() == BoxText()->MessageView() ? 0 : -1;
+    }
+
+private:
+    TBoxText *BoxText() const { return static_cast<TBoxText *>(widget()); }
+};
+
+// The message as a screen reader reads it: a read-only text whose characters,
+// words and lines are the message's own, whatever pieces the view holds it in.
+// Offsets here are offsets in the message.
+class MessageViewAccessible : public QAccessibleWidget, public QAccessibleTextInterface
+{
+public:
+    explicit MessageViewAccessible(TMessageView *view) : QAccessibleWidget(view, QAccessible::EditableText) {}
+
+    void *interface_cast(QAccessible::InterfaceType type) override
+    {
+        if (type == QAccessible::TextInterface)
+            return static_cast<QAccessibleTextInterface *>(this);
+        return QAccessibleWidget::interface_cast(type);
+    }
+    QAccessible::State state() const override
+    {
+        QAccessible::State state = QAccessibleWidget::state();
+        state.readOnly = true;
+        state.multiLine = true;
+        state.selectableText = true;
+        return state;
+    }
+
+    QString text(int start, int end) const override { return View()->Message().mid(start, end - start); }
+    int characterCount() const override { return int(View()->Message().size()); }
+    int cursorPosition() const override { return int(View()->Offset(View()->textCursor().position())); }
+    void setCursorPosition(int offset) override { Select(offset, offset); }
+
+    int selectionCount() const override { return View()->textCursor().hasSelection() ? 1 : 0; }
+    void selection(int index, int *start, int *end) const override
+    {
+        *start = *end = 0;
+        const QTextCursor cursor = View()->textCursor();
+        if (index == 0 && cursor.hasSelection()) {
+            *start = int(View()->Offset(cursor.selectionStart()));
+            *end = int(View()->Offset(cursor.selectionEnd()));
+        }
+    }
+    void addSelection(int start, int end) override { Select(start, end); }
+    void setSelection(int index, int start, int end) override
+    {
+        if (index == 0)
+            Select(start, end);
+    }
+    void removeSelection(int index) override
+    {
+        if (index == 0)
+            setCursorPosition(cursorPosition());
+    }
+
+    QRect characterRect(int offset) const override
+    {
+        TMessageView *view = View();
+        QTextCursor cursor(view->document());
+        cursor.setPosition(view->Position(offset));
+        QRect rect = view->cursorRect(cursor);
+        // As wide as the way to the next caret place on the same line.
+        if (!cursor.atEnd()) {
+            cursor.movePosition(QTextCursor::NextCharacter);
+            const QRect next = view->cursorRect(cursor);
+            if (next.top() == rect.top())
+                rect.setRight(std::max(rect.left(), next.left() - 1));
+        }
+        return QRect(view->viewport()->mapToGlobal(rect.topLeft()), rect.size());
+    }
+    int offsetAtPoint(const QPoint &point) const override
+    {
+        TMessageView *view = View();
+        const QPoint at = view->viewport()->mapFromGlobal(point);
+        if (!view->viewport()->rect().contains(at))
+            return -1;
+        return int(view->Offset(view->cursorForPosition(at).position()));
+    }
+    void scrollToSubstring(int start, int /*end*/) override
+    {
+        Select(start, start);
+        View()->ensureCursorVisible();
+    }
+    QString attributes(int /*offset*/, int *start, int *end) const override
+    {
+        *start = 0;
+        *end = characterCount();
+        return QString();
+    }
+
+private:
+    TMessageView *View() const { return static_cast<TMessageView *>(widget()); }
+    void Select(int anchor, int offset)
+    {
+        TMessageView *view = View();
+        QTextCursor cursor = view->textCursor();
+        cursor.setPosition(view->Position(anchor));
+        cursor.setPosition(view->Position(offset), QTextCursor::KeepAnchor);
+        view->setTextCursor(cursor);
+    }
 };
 
 } // namespace
@@ -64,6 +175,7 @@ TMessageView::TMessageView(const QString &message, QWidget *parent) : QPlainText
 {
     setReadOnly(true);
     setFocusPolicy(Qt::NoFocus);
+    setAccessibleName(QStringLiteral("Message"));
     setFrameShape(QFrame::NoFrame);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -113,28 +225,20 @@ TMessageView::TMessageView(const QString &message, QWidget *parent) : QPlainText
     document->setDefaultTextOption(option);
 }
 
-QString TMessageView::Between(int from, int to) const
+qsizetype TMessageView::Offset(int position) const
 {
-    QString text;
-    for (QTextBlock block = document()->findBlock(from); block.isValid() && block.position() <= to;
-         block = block.next()) {
-        const std::size_t k = std::size_t(block.blockNumber());
-        const int start = std::max(from, block.position()) - block.position();
-        const int end = block.length() - 1; // where its paragraph end stands
-        QString part = block.text().mid(start, std::min(to - block.position(), end) - start);
-        // The line separators that stand for line breaks of the message.
-        for (qsizetype at = part.indexOf(QChar::LineSeparator); at >= 0;
-             at = part.indexOf(QChar::LineSeparator, at + 1)) {
-            if (message_[starts_[k] + start + at] == u'\n')
-                part[at] = u'\n';
-        }
-        text += part;
-        if (to > block.position() + end && block.next().isValid()) {
-            const qsizetype shown = starts_[k] + end;
-            text += QStringView(message_).mid(shown, starts_[k + 1] - shown);
-        }
-    }
-    return text;
+    const QTextBlock block = document()->findBlock(position);
+    return starts_[std::size_t(block.blockNumber())] + (position - block.position());
+}
+
+int TMessageView::Position(qsizetype offset) const
+{
+    // The last block that starts at or before `offset`; a place inside a
+    // paragraph end of two characters is its block's end.
+    const auto after = std::upper_bound(starts_.begin(), starts_.end(), offset);
+    const std::size_t k = std::size_t(after - starts_.begin()) - 1;
+    const QTextBlock block = document()->findBlockByNumber(int(k));
+    return block.position() + int(std::min<qsizetype>(offset - starts_[k], block.length() - 1));
 }
 
 bool TMessageView::Continues(int block) const
@@ -169,7 +273,10 @@ QSizeF TMessageView::CutNext()
         // left at its end, it would start an empty line.
         const bool separator = kept > 0 && block.text().at(lastLine - 1) == QChar::LineSeparator;
         // One edit, so that the cursor does not lay the block out again on
-        // every move.
+        // every move. The message stays as it was, so nobody hears of a
+        // change: no signal tells the view, and so no screen reader, of text
+        // taken out and put in again. The layout is told all the same.
+        const QSignalBlocker quiet(document);
         QTextCursor cursor(document);
         cursor.beginEditBlock();
         cursor.setPosition(block.position() + block.length() - 1);
@@ -252,6 +359,21 @@ QMimeData *TMessageView::createMimeDataFromSelection() const
     auto *data = new QMimeData;
     data->setText(Between(textCursor().selectionStart(), textCursor().selectionEnd()));
     return data;
+}
+
+// The view shows no focus of its own (it has no frame, and its caret may be
+// where it cannot be seen): the box draws the style's focus rectangle round
+// it while it has the keyboard.
+void TMessageView::focusInEvent(QFocusEvent *event)
+{
+    QPlainTextEdit::focusInEvent(event);
+    window()->update();
+}
+
+void TMessageView::focusOutEvent(QFocusEvent *event)
+{
+    QPlainTextEdit::focusOutEvent(event);
+    window()->update();
 }
 
 void TMessageView::keyPressEvent(QKeyEvent *event)
@@ -358,6 +480,24 @@ void TErrorBox::showEvent(QShowEvent *event)
     QDialog::showEvent(event);
 }
 
+void TErrorBox::paintEvent(QPaintEvent *event)
+{
+    QDialog::paintEvent(event);
+    TMessageView *view = MessageView();
+    if (!view->hasFocus())
+        return;
+    // In the room the box leaves round the message, as far out as the style
+    // sets a focus frame apart from its widget.
+    QStyleOptionFocusRect option;
+    option.initFrom(view);
+    option.backgroundColor = palette().color(QPalette::Window);
+    const int across = style()->pixelMetric(QStyle::PM_FocusFrameHMargin, &option, view);
+    const int down = style()->pixelMetric(QStyle::PM_FocusFrameVMargin, &option, view);
+    option.rect = QRect(view->mapTo(this, QPoint(0, 0)), view->size()).adjusted(-across, -down, across, down);
+    QPainter painter(this);
+    style()->drawPrimitive(QStyle::PE_FrameFocusRect, &option, &painter, this);
+}
+
 void TErrorBox::keyPressEvent(QKeyEvent *event)
 {
     // As in a message box: a button's access key works without Alt.
@@ -393,5 +533,7 @@ QAccessibleInterface *ErrorBoxAccessible(const QString &key, QObject *object)
         return new QAccessibleWidget(static_cast<QWidget *>(object), QAccessible::AlertMessage);
     if (key == QLatin1String("TBoxText"))
         return new BoxTextAccessible(static_cast<TBoxText *>(object));
+    if (key == QLatin1String("TMessageView"))
+        return new MessageViewAccessible(static_cast<TMessageView *>(object));
     return nullptr;
 }

@@ -28,9 +28,15 @@ class TMessageView : public QPlainTextEdit
 public:
     explicit TMessageView(const QString &message, QWidget *parent = nullptr);
 
-    // The text held from document position `from` to `to`, the pieces joined
-    // again and each paragraph end as it was in the message.
-    QString Between(int from, int to) const;
+    // Where document position `position` stands in the message, and the
+    // other way round. Within a block the document holds the message
+    // character for character (a line separator for each line break), so a
+    // block's start in the message tells every place in it.
+    qsizetype Offset(int position) const;
+    int Position(qsizetype offset) const;
+    // The message from document position `from` to `to`: the pieces joined
+    // again and each paragraph end as it was.
+    QString Between(int from, int to) const { return message_.mid(Offset(from), Offset(to) - Offset(from)); }
     QString Message() const { return Between(0, document()->characterCount() - 1); }
 
     // Takes the width the message needs, at most `maxWidth`, and its height,
@@ -39,6 +45,8 @@ public:
 
 protected:
     QMimeData *createMimeDataFromSelection() const override;
+    void focusInEvent(QFocusEvent *event) override;
+    void focusOutEvent(QFocusEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
     void timerEvent(QTimerEvent *event) override;
@@ -84,6 +92,7 @@ public:
 protected:
     void showEvent(QShowEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
 
 private:
     void Fit();
@@ -93,5 +102,7 @@ private:
     QDialogButtonBox *buttons_;
 };
 
-// How screen readers see the box: an alert, whose text is read whole.
+// How screen readers see the box: an alert, whose text is read whole, and the
+// message in it as a text of its own, which the keyboard can reach where it
+// scrolls.
 QAccessibleInterface *ErrorBoxAccessible(const QString &key, QObject *object);

@@ -131,6 +131,15 @@ void TForm::closeEvent(QCloseEvent *event)
         Application->Terminate();
 }
 
+void TButton::keyPressEvent(QKeyEvent *event)
+{
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        click();
+        return;
+    }
+    QPushButton::keyPressEvent(event);
+}
+
 namespace {
 
 // Where the first line of `text` ends: at its first CR or LF, or at its end.

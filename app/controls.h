@@ -5,6 +5,7 @@
 #include <QClipboard>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QWidget>
 
 #include <optional>
@@ -39,6 +40,19 @@ private:
     std::optional<QPoint> placed_;
     // Until the window manager has put its frame around the window.
     bool framePending_ = false;
+};
+
+// Push button. Return and Enter press it while it has the keyboard, as Space
+// does, and as they press a focused button on Windows; it keeps the look of a
+// plain button, without the frame of a dialog's default button.
+class TButton : public QPushButton
+{
+    Q_OBJECT
+public:
+    using QPushButton::QPushButton;
+
+protected:
+    void keyPressEvent(QKeyEvent *event) override;
 };
 
 // One-line entry. Text pasted or dropped into it is cut at its first line

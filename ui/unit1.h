@@ -3,8 +3,6 @@
 
 #include "app/controls.h"
 
-#include <QPushButton>
-
 #include <cstdint>
 
 namespace Unit1 {
@@ -16,9 +14,9 @@ public:
     explicit TForm1(QWidget *parent = nullptr);
 
     // Controls, filled from the stored layout.
-    QPushButton *Button1;
-    QPushButton *Button2;
-    QPushButton *Button3;
+    TButton *Button1;
+    TButton *Button2;
+    TButton *Button3;
     TEdit *Edit1;
     TEdit *Edit3;
     TEdit *Edit4;

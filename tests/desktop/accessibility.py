@@ -9,80 +9,14 @@ takes the focus, with its text and buttons, and goes again on OK. The program
 is worked through the bus alone, as assistive technology does.
 """
 import os
+import re
 import subprocess
 import sys
-import time
 
 import pyatspi
-from gi.repository import GLib
 
-# What is spoken for each control, in the order the window holds them.
-EXPECTED = [
-    ("push button", "Button1"),
-    ("text", "Number to write in binary digits"),
-    ("text", "Binary digits, read from the bottom up"),
-    ("push button", "Button3"),
-    ("text", "Number whose digits are read as binary digits"),
-    ("text", "Number to take ten multiples of"),
-    ("text", "Ten multiples and their sum"),
-    ("push button", "Button2"),
-    ("text", "Numbers and their values read as binary"),
-]
-failures = []
-
-
-def check(condition, what):
-    if not condition:
-        failures.append(what)
-    return condition
-
-
-def windows_of(app, role):
-    """The program's windows of ROLE; one that goes while the list is read shows as None."""
-    return [child for child in app if child is not None and child.getRoleName() == role]
-
-
-def wait_for(find, seconds=10):
-    for _ in range(int(seconds * 10)):
-        try:
-            found = find()
-        except GLib.GError:
-            # The tree changed under the walk (a window went away between
-            # listing it and asking its role): look again.
-            found = None
-        if found:
-            return found
-        time.sleep(0.1)
-    return None
-
-
-def focusable_without_name(node):
-    """Controls in the tree that take the focus but would be spoken without a name."""
-    missing = []
-    states = node.getState()
-    if states.contains(pyatspi.STATE_FOCUSABLE) and states.contains(pyatspi.STATE_SHOWING) and not node.name:
-        missing.append(node.getRoleName())
-    for child in node:
-        missing += focusable_without_name(child)
-    return missing
-
-
-def run_until(done, action, seconds=10):
-    """Runs the bus's event loop, doing `action` at its start, until `done()`
-    holds after an event, or for at most `seconds`."""
-    def stop():
-        pyatspi.Registry.stop()
-        return False
-
-    def check():
-        if done():
-            stop()
-        return True
-
-    GLib.timeout_add(100, lambda: action() and False)
-    GLib.timeout_add(100, check)
-    GLib.timeout_add(int(seconds * 1000), stop)
-    pyatspi.Registry.start()
+from bus import (check, controls_by_name, described, descendants, expected_controls, find, find_app,
+                 focusable_without_name, layout, press, report, run_until, spoken, wait_for, windows_of)
 
 
 def main(exe):
@@ -90,86 +24,154 @@ def main(exe):
     env.pop("QT_QPA_PLATFORM", None)
     program = subprocess.Popen([exe], env=env)
     try:
-        def find_app():
-            for app in pyatspi.Registry.getDesktop(0):
-                if app is not None and app.get_process_id() == program.pid and app.childCount:
-                    return app
-        app = wait_for(find_app)
+        app = find_app(program.pid)
         if not check(app is not None, "the program is not on the accessibility bus"):
             return
-        frames = windows_of(app, "frame")
+        frames = windows_of(app, pyatspi.ROLE_FRAME)
         if not check([f.name for f in frames] == ["Form1"], f"windows {[f.name for f in frames]}"):
             return
         form = frames[0]
-        controls = [(c.getRoleName(), c.name) for c in form]
-        check(controls == EXPECTED, f"controls {controls}")
+        controls = [(c.getRole(), c.name) for c in form]
+        check(controls == expected_controls(), f"controls {spoken(form)}")
         check(not focusable_without_name(app), f"without a name: {focusable_without_name(app)}")
+        control = controls_by_name(form)
+
+        # Each button says which exercise it runs and what it appends, each
+        # entry what it takes, in the words the layout stores.
+        stored = {c.name: c.accessible_description for c in layout.controls() if c.kind in ("button", "entry")}
+        heard = {name: control[name].description for name in stored}
+        check(all(stored.values()) and heard == stored, f"descriptions {heard}, expected {stored}")
 
         # A refused entry: the error box must be announced as an alert.
-        control = {name: child for child, (_, name) in zip(form, controls)}
-        control["Number to write in binary digits"].queryEditableText().setTextContents("12a")
+        control["Edit1"].queryEditableText().setTextContents("12a")
         events = []
 
         def heard(event):
-            events.append((event.type, event.source.getRoleName(), event.source.name))
+            events.append((event.type, event.source.getRole(), event.source.name))
 
         title = os.path.basename(exe)
-        announced = ("window:activate", "alert", title)
-        focused = ("object:state-changed:focused", "push button", "OK")
+        announced = ("window:activate", pyatspi.ROLE_ALERT, title)
+        focused = ("object:state-changed:focused", pyatspi.ROLE_PUSH_BUTTON, "OK")
         pyatspi.Registry.registerEventListener(heard, "window:activate", "object:state-changed:focused")
-        run_until(lambda: announced in events and focused in events,
-                  lambda: control["Button1"].queryAction().doAction(0))
+        run_until(lambda: announced in events and focused in events, lambda: press(control["Button1"], "Button1"))
         pyatspi.Registry.deregisterEventListener(heard, "window:activate", "object:state-changed:focused")
 
         check(announced in events, f"no alert was announced: {events}")
         check(focused in events, f"OK did not take the focus: {events}")
-        alerts = wait_for(lambda: windows_of(app, "alert")) or []
+        alerts = wait_for(lambda: windows_of(app, pyatspi.ROLE_ALERT)) or []
         if not check(len(alerts) == 1, f"{len(alerts)} alerts"):
             return
         alert = alerts[0]
-        spoken = []
-        pyatspi.findAllDescendants(alert, lambda n: spoken.append((n.getRoleName(), n.name)) and False)
+        inside = [(n.getRole(), n.name) for n in descendants(alert)]
         text = ('"12a" is an invalid integer.\n\nPress OK to ignore and risk data corruption.\n'
                 "Press Cancel to kill the program.")
-        check(("label", text) in spoken, f"alert without its text: {spoken}")
-        check(sum(name.count("Press Cancel to kill the program.") for _, name in spoken) == 1,
-              f"alert text read more than once: {spoken}")
+        check((pyatspi.ROLE_LABEL, text) in inside, f"alert without its text: {spoken(descendants(alert))}")
+        check(sum(name.count("Press Cancel to kill the program.") for _, name in inside) == 1,
+              f"alert text read more than once: {spoken(descendants(alert))}")
         check(not focusable_without_name(alert), f"without a name in the alert: {focusable_without_name(alert)}")
-        ok = pyatspi.findDescendant(alert, lambda n: (n.getRoleName(), n.name) == ("push button", "OK"))
-        check(ok is not None and any(n == ("push button", "Cancel") for n in spoken), "alert without OK and Cancel")
+        ok = find(alert, pyatspi.ROLE_PUSH_BUTTON, "OK")
+        if not check(ok is not None and find(alert, pyatspi.ROLE_PUSH_BUTTON, "Cancel") is not None,
+                     f"alert without OK and Cancel: {spoken(descendants(alert))}"):
+            return
 
         # OK through the bus: the box goes, the program and its entry stay.
-        ok.queryAction().doAction(0)
-        check(wait_for(lambda: not windows_of(app, "alert"), 5), "the alert stayed after OK")
+        press(ok, "OK")
+        check(wait_for(lambda: not windows_of(app, pyatspi.ROLE_ALERT), 5), "the alert stayed after OK")
         check(program.poll() is None, "OK ended the program")
 
         # A long entry, wrapped and scrolled in the box, is still read whole.
         long_entry = "1234567890" * 500
-        control["Number to write in binary digits"].queryEditableText().setTextContents(long_entry)
-        control["Button1"].queryAction().doAction(0)
-        alert = wait_for(lambda: next(iter(windows_of(app, "alert")), None), 5)
+        control["Edit1"].queryEditableText().setTextContents(long_entry)
+        press(control["Button1"], "Button1")
+        alert = wait_for(lambda: next(iter(windows_of(app, pyatspi.ROLE_ALERT)), None), 5)
         if check(alert is not None, "no alert for a long entry"):
-            spoken = []
-            pyatspi.findAllDescendants(alert, lambda n: spoken.append((n.getRoleName(), n.name)) and False)
+            inside = [(n.getRole(), n.name) for n in descendants(alert)]
             text = (f'"{long_entry}" is an invalid integer.\n\nPress OK to ignore and risk data corruption.\n'
                     "Press Cancel to kill the program.")
-            check(("label", text) in spoken, f"long alert without its whole text: {[n[:80] for _, n in spoken]}")
-            ok = pyatspi.findDescendant(alert, lambda n: (n.getRoleName(), n.name) == ("push button", "OK"))
+            check((pyatspi.ROLE_LABEL, text) in inside,
+                  f"long alert without its whole text: {[(r, n[:80]) for r, n in spoken(descendants(alert))]}")
+            ok = find(alert, pyatspi.ROLE_PUSH_BUTTON, "OK")
             if check(ok is not None, "long alert without OK"):
-                ok.queryAction().doAction(0)
-                check(wait_for(lambda: not windows_of(app, "alert"), 5),
+                press(ok, "OK")
+                check(wait_for(lambda: not windows_of(app, pyatspi.ROLE_ALERT), 5),
                       "the long alert stayed after OK")
+
+        long_message(app, control)
     finally:
         program.terminate()
         program.wait()
 
 
-def report(name):
-    """Prints the failures and ends with the status that tells them."""
-    for failure in failures:
-        print("FAIL:", failure)
-    print(f"{name}:", "ok" if not failures else "FAILED")
-    sys.exit(1 if failures else 0)
+def long_message(app, control):
+    """A message taller than the screen, with words and a line break: Tab goes
+    OK, Cancel, then into the message, where a screen reader finds it in the
+    tree, named, with its scroll bar, and reads the message itself: its
+    characters, words and lines, and no change of text that nobody made."""
+    entry = "7 " + "ab " * 15000 + "\n" + "cd " * 200
+    message = f'"{entry}" is an invalid integer.'
+    control["Edit1"].queryEditableText().setTextContents(entry)
+    events = []
+
+    def heard(event):
+        events.append((event.type, event.source, event.detail1))
+
+    kinds = ("window:activate", "object:state-changed:focused", "object:text-changed", "object:text-caret-moved")
+    pyatspi.Registry.registerEventListener(heard, *kinds)
+
+    def focused_view():
+        return next((source for kind, source, on in events if kind == "object:state-changed:focused" and on
+                     and source.getRole() == pyatspi.ROLE_TEXT and windows_of(app, pyatspi.ROLE_ALERT)), None)
+
+    def caret_at(offset):
+        return any(kind == "object:text-caret-moved" and on == offset and source == focused_view()
+                   for kind, source, on in events)
+
+    def box_active():
+        return any(kind == "window:activate" and source.getRole() == pyatspi.ROLE_ALERT for kind, source, _ in events)
+
+    run_until(box_active, lambda: press(control["Button1"], "Button1"))
+    run_until(focused_view, lambda: subprocess.run(["xdotool", "key", "Tab", "Tab"], check=True))
+    view = focused_view()
+    # To the end of the message and back, by the keyboard: the carets come after
+    # everything the box does by itself once it is up.
+    run_until(lambda: caret_at(len(message)), lambda: subprocess.run(["xdotool", "key", "ctrl+End"], check=True))
+    check(caret_at(len(message)), "Ctrl+End did not take the caret to the end of the message")
+    run_until(lambda: caret_at(0), lambda: subprocess.run(["xdotool", "key", "ctrl+Home"], check=True))
+    pyatspi.Registry.deregisterEventListener(heard, *kinds)
+    changes = [(kind, source.getRoleName(), on) for kind, source, on in events if kind.startswith("object:text-changed")]
+    check(not changes, f"{len(changes)} changes of text that nobody made: {changes[:5]}")
+    if not check(view is not None, "Tab did not reach the message"):
+        return
+    alert = windows_of(app, pyatspi.ROLE_ALERT)[0]
+
+    # In the tree: reached walking down from the alert, and where its parent says.
+    parent, index = view.parent, view.getIndexInParent()
+    check(index >= 0 and parent.getChildAtIndex(index) == view,
+          f"the message is child {index} of {described(parent)}, which does not hold it there")
+    check(any(node == view for node in descendants(alert)), "the message is not in the alert's tree")
+    check(view.name, "the message has no name")
+    check(any(n.getRole() == pyatspi.ROLE_SCROLL_BAR and n.getState().contains(pyatspi.STATE_SHOWING)
+              for n in descendants(view)), "the message has no scroll bar in the tree")
+
+    # The message itself, character for character; a word and a line where
+    # the message has them.
+    text = view.queryText()
+    check(text.characterCount == len(message) and text.getText(0, -1) == message,
+          f"the message reads as {text.characterCount} characters, not the {len(message)} of the message")
+    for offset in (1030, message.rindex("cd") + 1):
+        word = next(m for m in re.finditer(r"\w+", message) if m.start() <= offset < m.end())
+        got, start, _ = text.getTextAtOffset(offset, pyatspi.TEXT_BOUNDARY_WORD_START)
+        check((got.strip(), start) == (word.group(), word.start()),
+              f"the word at {offset} reads {got!r} from {start}, not {word.group()!r} from {word.start()}")
+    line_break = message.index("\n")
+    for offset, line in ((1030, message[:line_break + 1]), (len(message) - 40, message[line_break + 1:])):
+        got, start, _ = text.getTextAtOffset(offset, pyatspi.TEXT_BOUNDARY_LINE_START)
+        check(got == line, f"the line at {offset} reads {len(got)} characters from {start}, "
+                           f"not the {len(line)} of the message's line")
+    ok = find(alert, pyatspi.ROLE_PUSH_BUTTON, "OK")
+    if check(ok is not None, "long alert without OK"):
+        press(ok, "OK")
+        check(wait_for(lambda: not windows_of(app, pyatspi.ROLE_ALERT), 5), "the long alert stayed after OK")
 
 
 if __name__ == "__main__":

@@ -19,18 +19,44 @@ for needed in libqt6widgets6 qt6-qpa-plugins; do
 done
 dpkg-checkbuilddeps -d "$depends" /dev/null || fail "Depends not met: $depends"
 
-# Debian's own checker: no error and no warning. Informational tags are shown
-# and pass: today the compiler's version note left in the .comment section by
-# CPack's strip (a few bytes), and no immediate binding (Debian's default build
-# flags do not ask for it either; it would resolve every Qt symbol at start-up).
-tags=$(lintian --fail-on error,warning --display-info --tag-display-limit 0 "$deb" 2>&1) ||
-    { echo "$tags"; fail "lintian"; }
-grep -v "running with root privileges" <<<"$tags" || true
-
 root=$work/root
 dpkg-deb -x "$deb" "$root"
 share=$root/usr/share
 version=$(dpkg-deb -f "$deb" Version)
+desktop=$(ls "$share"/applications/*.desktop)
+id=$(basename "$desktop" .desktop)
+metainfo=$share/metainfo/$id.metainfo.xml
+
+# The software centre's description, by AppStream's validator, with every note
+# it has (--pedantic) but two that the releases disagree on. AppStream 1.0
+# (Debian 13) asks for a homepage, which the program does not have; rather
+# than make one up, its warning url-homepage-missing is let pass. AppStream
+# 0.16 (Debian 12) does not know the <developer> element that 1.0 asks for, and
+# notes it as an unknown tag.
+appstream_notes() { # command...: its notes, less those two; all it said if it failed otherwise
+    local said code=0
+    said=$("$@" 2>&1) || code=$?
+    if ((code != 0)) && ! grep -q ': url-homepage-missing$' <<<"$said"; then
+        echo "$said (exit code $code)"
+    fi
+    grep '^[EWIP]: ' <<<"$said" | grep -Ev ': (url-homepage-missing|unknown-tag developer)$' || true
+}
+notes=$(appstream_notes appstreamcli validate --pedantic --no-net "$metainfo")
+[[ -z $notes ]] || fail "appstreamcli validate --pedantic: $notes"
+notes=$(appstream_notes appstreamcli validate-tree --no-net "$root")
+[[ -z $notes ]] || fail "appstreamcli validate-tree: $notes"
+
+# Debian's own checker: no error and no warning. Its AppStream tag (on the
+# releases whose lintian has it) is the validator's verdict above, which is
+# left to that check. Informational tags are shown and pass: today the
+# compiler's version note left in the .comment section by CPack's strip (a few
+# bytes), and no immediate binding (Debian's default build flags do not ask
+# for it either; it would resolve every Qt symbol at start-up).
+appstream_tag=appstream-metadata-validation-failed
+lintian-explain-tags "$appstream_tag" >/dev/null 2>&1 || appstream_tag=
+tags=$(lintian --fail-on error,warning --display-info --tag-display-limit 0 \
+    ${appstream_tag:+--suppress-tags "$appstream_tag"} "$deb" 2>&1) || { echo "$tags"; fail "lintian"; }
+grep -v "running with root privileges" <<<"$tags" || true
 
 # The licence, the history of this version, and the manual page.
 grep -qx 'Copyright: 2026 the cisla developers' "$share/doc/cisla/copyright" || fail "copyright holder"
@@ -45,18 +71,13 @@ man=$share/man/man1/cisla.1.gz
 page=$(LC_ALL=C.UTF-8 MANWIDTH=80 man -l "$man")
 [[ $page == *"cisla $version"* ]] || fail "the manual page is not of version $version"
 
-# The menu entry and the software centre's description.
-desktop=$(ls "$share"/applications/*.desktop)
-id=$(basename "$desktop" .desktop)
+# The menu entry and what the software centre shows.
 desktop-file-validate "$desktop" || fail "desktop-file-validate"
-appstreamcli validate-tree --no-net "$root" || fail "appstreamcli validate-tree"
-metainfo=$share/metainfo/$id.metainfo.xml
-notes=$(appstreamcli validate --pedantic --no-net "$metainfo" 2>&1) || fail "appstreamcli validate: $notes"
-grep -q '^[EWIP]: ' <<<"$notes" && fail "appstreamcli validate --pedantic: $notes"
 grep -q "<release version=\"$version\"" "$metainfo" || fail "the metainfo has no release $version"
 grep -q '<project_license>MIT</project_license>' "$metainfo" || fail "the metainfo names no MIT licence"
 grep -q "<launchable type=\"desktop-id\">$id.desktop</launchable>" "$share/metainfo/$id.metainfo.xml" ||
     fail "the metainfo does not launch $id.desktop"
+grep -q '<name>the cisla developers</name>' "$metainfo" || fail "the metainfo names no developer"
 
 # The entry starts bin/cisla and shows an icon the theme has in every size.
 entry() { sed -n "s/^$1=//p" "$desktop"; }

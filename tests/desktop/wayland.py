@@ -19,12 +19,8 @@ import sys
 
 import pyatspi
 
-from accessibility import EXPECTED, check, report, wait_for, windows_of
-
-# The first text of each control, in the order the window holds them.
-INITIAL = ["", "0", "z_dec_do_bin_citaj_zdola_hore", "", "0", "0", "scita_1_10_nasobkov_cisla", "",
-           "z_bin_do_dec"]
-BUTTON_CAPTIONS = {"Button1", "Button2", "Button3"}
+from bus import (check, controls_by_name, descendants, expected_controls, find, find_app, layout, press, report,
+                 spoken, wait_for, windows_of)
 
 
 def clicks():
@@ -41,12 +37,8 @@ def clicks():
 
 
 CLICKS = clicks()
-# Per column: its button, its entry and its memo as they are spoken.
-CONTROLS = {
-    1: ("Button1", "Number to write in binary digits", "Binary digits, read from the bottom up"),
-    2: ("Button2", "Number whose digits are read as binary digits", "Numbers and their values read as binary"),
-    3: ("Button3", "Number to take ten multiples of", "Ten multiples and their sum"),
-}
+# The first text of each entry and memo, by name, as the layout stores it.
+INITIAL = {c.name: c.text for c in layout.controls() if c.kind != "button"}
 # A click in each column; then, after OK, one more in the middle.
 FIRST_CLICKS = ["bin 6", "dec 1011", "sum 3"]
 AFTER_OK = "dec 101"
@@ -61,34 +53,27 @@ def lines_of(node):
     return text_of(node).removesuffix("\n").split("\n")
 
 
-def press(control, name):
-    """Presses a button through the bus, as assistive technology does."""
-    check(control.queryAction().doAction(0), f"{name} did not take the press")
-
-
 def refuse(app, control, column, text):
     """Gives COLUMN an entry that does not convert and returns the error box it brings up."""
-    button, entry, memo = CONTROLS[column]
+    button, entry, memo = layout.COLUMNS[column]
     before = lines_of(control[memo])
     control[entry].queryEditableText().setTextContents(text)
     press(control[button], button)
-    alerts = wait_for(lambda: windows_of(app, "alert"))
+    alerts = wait_for(lambda: windows_of(app, pyatspi.ROLE_ALERT))
     if not check(alerts is not None and len(alerts) == 1, f"{text!r}: alerts {alerts}"):
         return None
     alert = alerts[0]
     check(alert.name == os.path.basename(sys.argv[1]), f"error box titled {alert.name!r}")
-    spoken = []
-    pyatspi.findAllDescendants(alert, lambda n: spoken.append((n.getRoleName(), n.name)) and False)
     message = f'"{text}" is an invalid integer.'
-    check(any(role == "label" and name.startswith(message) for role, name in spoken),
-          f"error box without {message!r}: {spoken}")
+    check(any(n.getRole() == pyatspi.ROLE_LABEL and n.name.startswith(message) for n in descendants(alert)),
+          f"error box without {message!r}: {spoken(descendants(alert))}")
     check(lines_of(control[memo]) == before, f"{text!r} changed the memo: {lines_of(control[memo])}")
     return alert
 
 
 def answer(alert, button):
-    found = pyatspi.findDescendant(alert, lambda n: (n.getRoleName(), n.name) == ("push button", button))
-    if check(found is not None, f"error box without {button}"):
+    found = find(alert, pyatspi.ROLE_PUSH_BUTTON, button)
+    if check(found is not None, f"error box without {button}: {spoken(descendants(alert))}"):
         press(found, button)
 
 
@@ -96,35 +81,29 @@ def main(exe):
     env = dict(os.environ, QT_QPA_PLATFORM="wayland", QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1")
     program = subprocess.Popen([exe], env=env)
     try:
-        def find_app():
-            for app in pyatspi.Registry.getDesktop(0):
-                if app is not None and app.get_process_id() == program.pid and app.childCount:
-                    return app
-        app = wait_for(find_app)
+        app = find_app(program.pid)
         if not check(app is not None, f"the program is not on the accessibility bus (exit code {program.poll()})"):
             return
-        frames = windows_of(app, "frame")
+        frames = windows_of(app, pyatspi.ROLE_FRAME)
         if not check([f.name for f in frames] == ["Form1"], f"windows {[f.name for f in frames]}"):
             return
         form = frames[0]
         extents = form.queryComponent().getExtents(pyatspi.WINDOW_COORDS)
         check((extents.width, extents.height) == (713, 459), f"window of {extents.width} x {extents.height}")
 
-        controls = [(c.getRoleName(), c.name) for c in form]
-        if not check(controls == EXPECTED, f"controls {controls}"):
+        if not check([(c.getRole(), c.name) for c in form] == expected_controls(), f"controls {spoken(form)}"):
             return
-        texts = [text_of(c) if name not in BUTTON_CAPTIONS else "" for c, (_, name) in zip(form, controls)]
+        control = controls_by_name(form)
+        texts = {name: text_of(control[name]) for name in INITIAL}
         check(texts == INITIAL, f"first texts {texts}")
-        control = {name: child for child, (_, name) in zip(form, controls)}
-        names = [name for _, name in controls]
 
         # A click in each column appends its lines under the memo's first line.
         for row in FIRST_CLICKS:
             column, text, appended = CLICKS[row]
-            button, entry, memo = CONTROLS[column]
+            button, entry, memo = layout.COLUMNS[column]
             control[entry].queryEditableText().setTextContents(text)
             press(control[button], button)
-            expected = [INITIAL[names.index(memo)]] + appended
+            expected = [INITIAL[memo]] + appended
             check(wait_for(lambda: lines_of(control[memo]) == expected, 5),
                   f"{button} with {text}: {lines_of(control[memo])}, expected {expected}")
             check(text_of(control[entry]) == text, f"{button} changed its entry to {text_of(control[entry])!r}")
@@ -134,10 +113,10 @@ def main(exe):
         if alert is None:
             return
         answer(alert, "OK")
-        check(wait_for(lambda: not windows_of(app, "alert"), 5), "the error box stayed after OK")
+        check(wait_for(lambda: not windows_of(app, pyatspi.ROLE_ALERT), 5), "the error box stayed after OK")
         check(program.poll() is None, f"OK ended the program with exit code {program.poll()}")
         column, text, appended = CLICKS[AFTER_OK]
-        button, entry, memo = CONTROLS[column]
+        button, entry, memo = layout.COLUMNS[column]
         expected = lines_of(control[memo]) + appended
         control[entry].queryEditableText().setTextContents(text)
         press(control[button], button)

@@ -5,7 +5,7 @@
 #   wayland.sh EXE
 set -euo pipefail
 EXE=$1
-fail() { echo "FAIL: $*" >&2; exit 1; }
+source "$(dirname "$0")/../e2e/lib.sh"
 
 runtime=$(mktemp -d /tmp/cisla-wayland.XXXXXX)
 chmod 0700 "$runtime"
@@ -26,11 +26,7 @@ export XDG_RUNTIME_DIR=$runtime
 weston --backend=headless-backend.so --socket="$socket" --no-config --idle-time=0 \
     --log="$runtime/weston.log" >/dev/null 2>&1 &
 weston_pid=$!
-for _ in $(seq 100); do
-    [[ -S $runtime/$socket ]] && break
-    kill -0 "$weston_pid" 2>/dev/null || break
-    sleep 0.1
-done
+wait_until 10 eval '[[ -S $runtime/$socket ]] || ! kill -0 "$weston_pid" 2>/dev/null' || true
 [[ -S $runtime/$socket ]] || { cat "$runtime/weston.log" >&2; fail "weston did not open $socket"; }
 export WAYLAND_DISPLAY=$socket
 

@@ -12,62 +12,50 @@ fi
 export QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1
 source "$(dirname "$0")/lib.sh"
 
-# Puts TEXT on the clipboard and waits until the clipboard gives it back.
-set_clipboard() {
-    printf '%s' "$1" | xclip -selection clipboard -i >/dev/null 2>&1
-    wait_until 5 clipboard_is "$1" || fail "the clipboard does not hold the ${#1} characters put on it"
-}
-
 # Replaces the text of column N's entry with TEXT, pasted through the
 # clipboard (typing thousands of characters would take minutes), and checks
 # that the entry holds it. The program takes the keys in order, so the copy
 # comes after the paste.
 paste_entry() {
-    set_clipboard "$2"
+    put_selection clipboard "$2"
     # shellcheck disable=SC2086
     click_at ${ENTRY[$1]}
     xdotool key --clearmodifiers ctrl+a BackSpace ctrl+v
-    set_clipboard emptied
-    xdotool key --clearmodifiers ctrl+a ctrl+c
-    wait_until 5 eval '! clipboard_is emptied' || fail "nothing was copied from entry $1"
     local copied
-    copied=$(xclip -o -selection clipboard 2>/dev/null || true)
+    copied=$(copy_with ctrl+a ctrl+c)
     [[ "$copied" == "$2" ]] || fail "entry holds ${#copied} characters, not the ${#2} pasted"
 }
 
 # Checks that the error box BOX, with its window frame, lies on the screen;
 # sets BOX_W and BOX_H to the size of its client area.
 box_on_screen() {
-    local x y left right top bottom screen_w screen_h
-    read -r x y BOX_W BOX_H < <(xwininfo -id "$BOX" |
-        awk '/Absolute upper-left X/{x=$4} /Absolute upper-left Y/{y=$4} /Width:/{w=$2} /Height:/{h=$2}
-             END{print x, y, w, h}')
-    IFS=', ' read -r left right top bottom < <(xprop -id "$BOX" _NET_FRAME_EXTENTS | sed 's/.*= //')
-    read -r screen_w screen_h < <(xdpyinfo | awk '/dimensions:/{split($2, d, "x"); print d[1], d[2]}')
-    ((x - left >= 0 && y - top >= 0 && x + BOX_W + right <= screen_w && y + BOX_H + bottom <= screen_h)) ||
-        fail "$1: box of ${BOX_W}x$BOX_H at $x,$y (frame $left $right $top $bottom) off a ${screen_w}x$screen_h screen"
+    local x y width height screen_w screen_h
+    read -r _ _ BOX_W BOX_H < <(client_area "$BOX")
+    wait_until 5 frame_of "$BOX" >/dev/null || fail "$1: the box has no frame"
+    read -r x y width height < <(frame_of "$BOX")
+    read -r screen_w screen_h < <(screen_size)
+    ((x >= 0 && y >= 0 && x + width <= screen_w && y + height <= screen_h)) ||
+        fail "$1: box of ${width}x$height with its frame at $x,$y, off a ${screen_w}x$screen_h screen"
 }
 
 # Prints where the error box's button NAME is on the screen, its centre and
 # size, as the accessibility bus gives them; fails while there is none.
 button_on_screen() {
-    /usr/bin/python3 - "$APP_PID" "$1" <<'PY'
+    /usr/bin/python3 - "$APP_PID" "$1" "$(dirname "$0")/../desktop" <<'PY'
 import sys
 
-import pyatspi
+sys.path.insert(0, sys.argv[3])
+import pyatspi  # noqa: E402
+from bus import find, find_app, windows_of  # noqa: E402
 
 pid, name = int(sys.argv[1]), sys.argv[2]
-for app in pyatspi.Registry.getDesktop(0):
-    if app is None or app.get_process_id() != pid:
-        continue
-    for window in app:
-        if window is None or window.getRoleName() != "alert":
-            continue
-        button = pyatspi.findDescendant(window, lambda n: (n.getRoleName(), n.name) == ("push button", name))
-        if button is not None:
-            box = button.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
-            print(box.x + box.width // 2, box.y + box.height // 2, box.width, box.height)
-            sys.exit(0)
+app = find_app(pid, 0)
+for window in windows_of(app, pyatspi.ROLE_ALERT) if app else []:
+    button = find(window, pyatspi.ROLE_PUSH_BUTTON, name)
+    if button is not None:
+        box = button.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
+        print(box.x + box.width // 2, box.y + box.height // 2, box.width, box.height)
+        sys.exit(0)
 sys.exit(1)
 PY
 }
@@ -96,7 +84,7 @@ wait_box
 box_on_screen "30,000 characters"
 wait_until 10 button_on_screen Cancel >/dev/null || fail "no Cancel in the error box"
 read -r x y width height < <(button_on_screen Cancel)
-read -r screen_w screen_h < <(xdpyinfo | awk '/dimensions:/{split($2, d, "x"); print d[1], d[2]}')
+read -r screen_w screen_h < <(screen_size)
 ((width > 0 && height > 0 && x - width / 2 >= 0 && y - height / 2 >= 0 && x + width / 2 <= screen_w &&
     y + height / 2 <= screen_h)) || fail "Cancel of ${width}x$height at $x,$y, off a ${screen_w}x$screen_h screen"
 xdotool mousemove "$x" "$y" click 1

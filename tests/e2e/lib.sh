@@ -19,13 +19,13 @@ on_exit() { # command
     trap -- "$command" EXIT
 }
 
-# Runs the command until it succeeds, for at most SECONDS (tenths of a second
-# apart); fails otherwise.
+# Runs the command until it succeeds, a tenth of a second apart, for at most
+# SECONDS (whole seconds) of the clock; fails otherwise.
 wait_until() { # seconds command...
-    local tries=$(($1 * 10))
+    local deadline=$((${EPOCHREALTIME//[.,]/} + $1 * 1000000))
     shift
-    while ! "$@"; do
-        ((--tries > 0)) || return 1
+    until "$@"; do
+        ((${EPOCHREALTIME//[.,]/} < deadline)) || return 1
         sleep 0.1
     done
 }
@@ -111,9 +111,28 @@ start_app() {
 # Fails unless the program's window has a client area of 713 x 459 pixels.
 expect_client_area() {
     local width height
-    read -r width height < <(xwininfo -id "$WIN" | awk '/Width:/{w=$2} /Height:/{h=$2} END{print w, h}')
+    read -r _ _ width height < <(client_area "$WIN")
     [[ "$width x $height" == "713 x 459" ]] || fail "client area $width x $height"
 }
+
+# WINDOW's client area on the screen: X Y WIDTH HEIGHT.
+client_area() { # window
+    xwininfo -id "$1" | awk '/Absolute upper-left X/{x=$4} /Absolute upper-left Y/{y=$4} /Width:/{w=$2}
+                             /Height:/{h=$2} END{print x, y, w, h}'
+}
+
+# What WINDOW takes on the screen with the window manager's frame around it:
+# X Y WIDTH HEIGHT. Fails while the window manager has not told its frame.
+frame_of() { # window
+    local x y w h left right top bottom
+    read -r x y w h < <(client_area "$1")
+    IFS=', ' read -r left right top bottom < <(xprop -id "$1" _NET_FRAME_EXTENTS | sed -n 's/.*= //p')
+    [[ -n $bottom ]] || return 1
+    echo $((x - left)) $((y - top)) $((w + left + right)) $((h + top + bottom))
+}
+
+# The screen's size: WIDTH HEIGHT.
+screen_size() { xdpyinfo | awk '/dimensions:/{split($2, d, "x"); print d[1], d[2]}'; }
 
 is_active() { [[ "$(xdotool getactivewindow 2>/dev/null)" == "$1" ]]; }
 
@@ -133,10 +152,17 @@ click_at() {
     xdotool mousemove --window "$WIN" "$1" "$2" click 1
 }
 
-# Centres of the controls, from the window's stored layout.
-declare -A BUTTON=([1]="127 19" [2]="369 21" [3]="598 20")
-declare -A ENTRY=([1]="124 51" [2]="376 51" [3]="601 50")
-declare -A MEMO=([1]="136 260" [2]="376 260" [3]="601 260")
+# The centres of each column's controls, and what each memo holds when the
+# window opens (its own name), from the window's stored layout.
+declare -A BUTTON=() ENTRY=() MEMO=() MEMO_NAME=()
+while read -r kind column x y text; do
+    case $kind in
+    button) BUTTON[$column]="$x $y" ;;
+    entry) ENTRY[$column]="$x $y" ;;
+    memo) MEMO[$column]="$x $y" MEMO_NAME[$column]=$text ;;
+    esac
+done < <(/usr/bin/python3 "$(dirname "${BASH_SOURCE[0]}")/../layout.py" columns)
+((${#BUTTON[@]} == 3 && ${#ENTRY[@]} == 3 && ${#MEMO[@]} == 3)) || fail "the stored layout was not read"
 
 # Replaces the text of column N's entry with TEXT.
 type_entry() {
@@ -151,8 +177,6 @@ press_button() {
     click_at ${BUTTON[$1]}
 }
 
-# What each memo holds when the window opens: its own name.
-declare -A MEMO_NAME=([1]=z_dec_do_bin_citaj_zdola_hore [2]=z_bin_do_dec [3]=scita_1_10_nasobkov_cisla)
 # What each memo should hold by now: set by start_app, kept up by click_row.
 declare -A MEMO_HOLDS=()
 
@@ -178,32 +202,50 @@ expect_column() { # N what
     expect_memo "$1" "${MEMO_HOLDS[$1]}" "$2"
 }
 
-# Prints the whole text of column N's memo, read back through the clipboard.
-# A marker goes into the clipboard first, so that a copy that did not happen
-# cannot pass for one: the memo's text is whatever replaces the marker.
-memo_text() {
-    local marker="no copy yet $RANDOM$RANDOM"
-    printf "%s" "$marker" | xclip -i -selection clipboard >/dev/null 2>&1
-    wait_until 5 clipboard_is "$marker" || fail "the clipboard did not take the marker"
-    # shellcheck disable=SC2086
-    click_at ${MEMO[$1]}
-    xdotool key --clearmodifiers ctrl+a ctrl+c
-    wait_until 5 eval '! clipboard_is "$marker"' || fail "nothing was copied from memo $1"
+# Whether the X selection (clipboard or primary) holds exactly TEXT, line
+# breaks included.
+selection_holds() { # selection text
+    cmp -s <(xclip -o -selection "$1" 2>/dev/null) <(printf '%s' "$2")
+}
+
+clipboard_is() { selection_holds clipboard "$1"; }
+
+# Puts TEXT into the X selection and waits until it gives it back.
+put_selection() { # selection text
+    printf '%s' "$2" | xclip -i -selection "$1" >/dev/null 2>&1
+    wait_until 5 selection_holds "$1" "$2" || fail "the $1 selection does not hold the ${#2} characters put on it"
+}
+
+# Prints exactly what the clipboard receives from KEYS (xdotool's key names),
+# sent to the window that has the keyboard. A marker goes into the clipboard
+# first, so that a copy that did not happen cannot pass for one: what was
+# copied is whatever replaces the marker.
+copy_with() { # keys...
+    local marker="nothing copied yet $RANDOM$RANDOM"
+    put_selection clipboard "$marker"
+    xdotool key --clearmodifiers "$@"
+    wait_until 10 eval '! clipboard_is "$marker" && [[ -n "$(xclip -o -selection clipboard 2>/dev/null)" ]]' ||
+        fail "nothing was copied with $*"
     xclip -o -selection clipboard
 }
 
-clipboard_is() { [[ "$(xclip -o -selection clipboard 2>/dev/null)" == "$1" ]]; }
+# Prints the whole text of column N's memo, read back through the clipboard.
+memo_text() {
+    # shellcheck disable=SC2086
+    click_at ${MEMO[$1]}
+    copy_with ctrl+a ctrl+c
+}
 
 # Waits until column N's memo holds EXPECTED; fails with WHAT and the text it
 # holds otherwise.
 expect_memo() { # N expected what
-    local text
-    for _ in $(seq 20); do
-        text=$(memo_text "$1")
-        [[ "$text" == "$2" ]] && return 0
-        sleep 0.25
-    done
-    fail "$3: memo $1 holds: $text"
+    MEMO_TEXT=
+    wait_until 5 memo_holds "$1" "$2" || fail "$3: memo $1 holds: $MEMO_TEXT"
+}
+
+memo_holds() { # N expected
+    MEMO_TEXT=$(memo_text "$1")
+    [[ "$MEMO_TEXT" == "$2" ]]
 }
 
 # Waits for the error box to come up and take the focus; sets BOX.

@@ -6,26 +6,11 @@
 EXE=$1
 source "$(dirname "$0")/lib.sh"
 
-# Whether the X selection (clipboard or primary) holds exactly TEXT, line
-# breaks included.
-selection_holds() { # selection text
-    cmp -s <(xclip -o -selection "$1" 2>/dev/null) <(printf '%s' "$2")
-}
-
-# Puts TEXT into the X selection and waits until it gives it back.
-put_selection() { # selection text
-    printf '%s' "$2" | xclip -i -selection "$1" >/dev/null 2>&1
-    wait_until 5 selection_holds "$1" "$2" || fail "the $1 selection does not hold $(printf '%q' "$2")"
-}
-
 # Column N's entry, read back through the clipboard, exactly.
 entry_text() {
-    put_selection clipboard "no copy yet"
     # shellcheck disable=SC2086
     click_at ${ENTRY[$1]}
-    xdotool key --clearmodifiers ctrl+a ctrl+c
-    wait_until 5 eval '! selection_holds clipboard "no copy yet"' || fail "nothing was copied from entry $1"
-    xclip -o -selection clipboard
+    copy_with ctrl+a ctrl+c
 }
 
 # Fails unless column N's entry holds EXPECTED exactly.
@@ -52,11 +37,10 @@ type_entry 3 3
 press_button 3
 expected=$'scita_1_10_nasobkov_cisla\n3\n6\n9\n12\n15\n18\n21\n24\n27\n30\n165'
 expect_memo 3 "$expected" "right memo after 3"
-put_selection clipboard "nothing copied"
 # shellcheck disable=SC2086
 click_at ${MEMO[3]}
-xdotool key --clearmodifiers ctrl+End Up Home shift+Down ctrl+c
-wait_until 5 selection_holds clipboard $'165\n' || fail "the memo's line did not reach the clipboard as 165 and a line break"
+copy_with ctrl+End Up Home shift+Down ctrl+c >/dev/null
+selection_holds clipboard $'165\n' || fail "the memo's line did not reach the clipboard as 165 and a line break"
 empty_entry 3
 xdotool key --clearmodifiers ctrl+v
 expect_entry 3 165 "the copied line pasted"

@@ -21,13 +21,9 @@ EOF
 # edges (right and bottom exclusive); fails while the window manager has not
 # yet told its frame.
 frame_edges() {
-    local x y w h left right top bottom
-    read -r x y w h < <(xwininfo -id "$WIN" |
-        awk '/Absolute upper-left X/{x=$4} /Absolute upper-left Y/{y=$4} /Width:/{w=$2} /Height:/{h=$2}
-             END{print x, y, w, h}')
-    IFS=', ' read -r left right top bottom < <(xprop -id "$WIN" _NET_FRAME_EXTENTS | sed -n 's/.*= //p')
-    [[ -n $bottom ]] || return 1
-    echo $((x - left)) $((y - top)) $((x + w + right)) $((y + h + bottom))
+    local x y w h
+    read -r x y w h < <(frame_of "$WIN") && [[ -n $h ]] || return 1
+    echo "$x" "$y" $((x + w)) $((y + h))
 }
 
 # Whether each expected edge is within TOLERANCE pixels of the frame's, "-"

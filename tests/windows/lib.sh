@@ -26,23 +26,13 @@ stop_wine() {
 }
 
 # Prints what the clipboard receives from Ctrl+C in the window that has the
-# keyboard, starting from a clipboard that holds something else.
-copied() {
-    local before="nothing copied yet $RANDOM$RANDOM"
-    printf '%s' "$before" | xclip -i -selection clipboard >/dev/null 2>&1
-    wait_until 5 clipboard_is "$before" || fail "the clipboard did not take the marker"
-    xdotool key --clearmodifiers ctrl+c
-    wait_until 10 eval '! clipboard_is "$before" && [[ -n "$(xclip -o -selection clipboard 2>/dev/null)" ]]' ||
-        fail "nothing reached the clipboard"
-    # Windows ends the copied lines with CR LF; compared without the CR.
-    xclip -o -selection clipboard | tr -d '\r'
-}
+# keyboard. Windows ends the copied lines with CR LF; compared without the CR.
+copied() { copy_with ctrl+c | tr -d '\r'; }
 
 memo_text() {
     # shellcheck disable=SC2086
     click_at ${MEMO[$1]}
-    xdotool key --clearmodifiers ctrl+a
-    copied
+    copy_with ctrl+a ctrl+c | tr -d '\r'
 }
 
 # Waits for the error box and gives it the keyboard.

@@ -16,8 +16,7 @@ window_check "$WORK/any folder/$(basename "$ZIP" .zip)"
 # typed, once all of it is selected.
 start_app
 long=$(printf '1234567890%.0s' {1..3000})
-printf '%s' "$long" | xclip -i -selection clipboard >/dev/null 2>&1
-wait_until 5 clipboard_is "$long" || fail "the clipboard did not take the long entry"
+put_selection clipboard "$long"
 # shellcheck disable=SC2086
 click_at ${ENTRY[1]}
 xdotool key --clearmodifiers ctrl+a BackSpace ctrl+v

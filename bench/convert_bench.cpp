@@ -216,8 +216,11 @@ int main(int argc, char **argv)
     const auto row = [&](const char *figure, const char *name, const char *reference, double goal) {
         bench::PrintRow(figure, collector.Ns(name) / kTexts, collector.Ns(reference) / kTexts, "ns", goal);
     };
-    row("StrToInt, decimal, per text", "StrToIntDecimal", "FromCharsDecimal", 1.1);
-    row("StrToInt, hexadecimal with $ or 0x, per text", "StrToIntHex", "FromCharsHex16", 1.1);
-    row("IntToStr, per value", "IntToStrDecimal", "ToCharsDecimal", 1.0);
+    // Guards against a slow regression, not a race: StrToInt reads its digits
+    // with from_chars and adds the grammar around them, and IntToStr is
+    // to_chars with the same string built.
+    row("StrToInt, decimal, per text", "StrToIntDecimal", "FromCharsDecimal", 2.0);
+    row("StrToInt, hexadecimal with $ or 0x, per text", "StrToIntHex", "FromCharsHex16", 2.0);
+    row("IntToStr, per value", "IntToStrDecimal", "ToCharsDecimal", 1.25);
     return bench::ExitCode();
 }

@@ -6,8 +6,11 @@
                           memo), its column (1 to 3, left to right), its centre
                           in the window's client area and its first text
 
-Imported, `controls()` gives every control of the window in stored order, and
-COLUMNS the controls of each exercise's column.
+    layout.py taborder    the names of the controls in their tab order
+
+Imported, `controls()` gives every control of the window in stored order,
+`tab_order()` their names in tab order, and COLUMNS the controls of each
+exercise's column.
 """
 import os
 import sys
@@ -67,11 +70,18 @@ COLUMNS = {
 }
 
 
+def tab_order(path=UI):
+    return [stop.text for stop in ET.parse(path).getroot().findall("tabstops/tabstop")]
+
+
 def by_name():
     return {control.name: control for control in controls()}
 
 
 if __name__ == "__main__":
+    if sys.argv[1:] == ["taborder"]:
+        print(*tab_order(), sep="\n")
+        sys.exit(0)
     if sys.argv[1:] != ["columns"]:
         sys.exit(__doc__)
     stored = by_name()

@@ -130,3 +130,45 @@ def run_until(done, action, seconds=10):
         if GLib.MainContext.default().find_source_by_id(source):
             GLib.source_remove(source)
     return done()
+
+
+def focusable(window):
+    """The controls of WINDOW that take the focus and are on show, in tree order."""
+    return [n for n in descendants(window)
+            if n.getState().contains(pyatspi.STATE_FOCUSABLE) and n.getState().contains(pyatspi.STATE_SHOWING)]
+
+
+def main(args):
+    """For the shell scripts:
+        bus.py controls PID ROLE   the window of ROLE (frame or alert): a line
+                                   "window WIDTH HEIGHT", then "X Y WIDTH HEIGHT
+                                   NAME" for each control that takes the focus,
+                                   on the screen; the fields are separated by
+                                   tabs
+        bus.py focused PID         the name of the control with the focus
+    Each fails while there is no such window or control."""
+    roles = {"frame": pyatspi.ROLE_FRAME, "alert": pyatspi.ROLE_ALERT}
+    app = find_app(int(args[1]), 0) if len(args) > 1 else None
+    if args[:1] == ["controls"] and len(args) == 3 and args[2] in roles:
+        window = next(iter(windows_of(app, roles[args[2]]) if app else []), None)
+        if window is None:
+            return 1
+        size = window.queryComponent().getSize()
+        print("window", size[0], size[1], sep="\t")
+        for node in focusable(window):
+            box = node.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
+            print(box.x, box.y, box.width, box.height, node.name, sep="\t")
+        return 0
+    if args[:1] == ["focused"] and len(args) == 2:
+        for window in (app or []):
+            for node in [window] + descendants(window) if window is not None else []:
+                if node.getState().contains(pyatspi.STATE_FOCUSED):
+                    print(node.name)
+                    return 0
+        return 1
+    print(main.__doc__, file=sys.stderr)
+    return 2
+
+
+if __name__ == "__main__":
+    sys.exit(main(sys.argv[1:]))

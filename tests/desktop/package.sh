@@ -85,7 +85,8 @@ entry() { sed -n "s/^$1=//p" "$desktop"; }
 icon=$(entry Icon)
 for size in 16 32 48 64 128 256; do
     png=$share/icons/hicolor/${size}x$size/apps/$icon.png
-    [[ $(identify -format '%wx%h %[channels]' "$png" 2>/dev/null) == "${size}x$size srgba" ]] ||
+    # ImageMagick 7 (Debian 13) adds the channel count: "srgba 4.0".
+    [[ $(identify -format '%wx%h %[channels]' "$png" 2>/dev/null) =~ ^${size}x$size\ srgba( |$) ]] ||
         fail "$png: $(identify "$png" 2>&1)"
 done
 [[ -f $share/icons/hicolor/scalable/apps/$icon.svg ]] || fail "no scalable icon $icon.svg"

@@ -12,20 +12,6 @@ fi
 export QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1
 source "$(dirname "$0")/lib.sh"
 
-# Replaces the text of column N's entry with TEXT, pasted through the
-# clipboard (typing thousands of characters would take minutes), and checks
-# that the entry holds it. The program takes the keys in order, so the copy
-# comes after the paste.
-paste_entry() {
-    put_selection clipboard "$2"
-    # shellcheck disable=SC2086
-    click_at ${ENTRY[$1]}
-    xdotool key --clearmodifiers ctrl+a BackSpace ctrl+v
-    local copied
-    copied=$(copy_with ctrl+a ctrl+c)
-    [[ "$copied" == "$2" ]] || fail "entry holds ${#copied} characters, not the ${#2} pasted"
-}
-
 # Checks that the error box BOX, with its window frame, lies on the screen;
 # sets BOX_W and BOX_H to the size of its client area.
 box_on_screen() {

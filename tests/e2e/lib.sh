@@ -131,6 +131,17 @@ frame_of() { # window
     echo $((x - left)) $((y - top)) $((w + left + right)) $((h + top + bottom))
 }
 
+# Waits, within a time limit, until two pictures of the screen in a row are
+# the same: the windows have drawn everything they were asked to.
+settle() {
+    local before= now
+    wait_until 10 eval 'now=$(import -silent -window root rgb:- | md5sum); [[ $now == "$before" ]] || { before=$now; false; }' ||
+        fail "the screen did not settle"
+}
+
+# ImageMagick's command, by the name the release gives it.
+magick() { if type -P magick >/dev/null; then command magick "$@"; else convert "$@"; fi; }
+
 # The screen's size: WIDTH HEIGHT.
 screen_size() { xdpyinfo | awk '/dimensions:/{split($2, d, "x"); print d[1], d[2]}'; }
 
@@ -172,6 +183,20 @@ type_entry() {
     xdotool type --delay 15 -- "$2"
 }
 
+# Replaces the text of column N's entry with TEXT, pasted through the
+# clipboard (typing thousands of characters would take minutes), and checks
+# that the entry holds it. The program takes the keys in order, so the copy
+# comes after the paste.
+paste_entry() { # N text
+    put_selection clipboard "$2"
+    # shellcheck disable=SC2086
+    click_at ${ENTRY[$1]}
+    xdotool key --clearmodifiers ctrl+a BackSpace ctrl+v
+    local copied
+    copied=$(copy_with ctrl+a ctrl+c)
+    [[ "$copied" == "$2" ]] || fail "entry holds ${#copied} characters, not the ${#2} pasted"
+}
+
 press_button() {
     # shellcheck disable=SC2086
     click_at ${BUTTON[$1]}
@@ -180,20 +205,44 @@ press_button() {
 # What each memo should hold by now: set by start_app, kept up by click_row.
 declare -A MEMO_HOLDS=()
 
+# The controls' names in their tab order, from the stored layout.
+mapfile -t TAB_ORDER < <(/usr/bin/python3 "$(dirname "${BASH_SOURCE[0]}")/../layout.py" taborder)
+
+# From column N's entry, which has the keyboard, to its button with Tab or
+# Shift+Tab (the tab order does not follow the columns), then KEY.
+key_on_button() { # N key
+    local entry=(- Edit1 Edit3 Edit4) from to k
+    for k in "${!TAB_ORDER[@]}"; do
+        [[ ${TAB_ORDER[k]} == "${entry[$1]}" ]] && from=$k
+        [[ ${TAB_ORDER[k]} == "Button$1" ]] && to=$k
+    done
+    if ((to > from)); then
+        xdotool key --clearmodifiers --delay 20 $(printf 'Tab %.0s' $(seq $((to - from))))
+    else
+        xdotool key --clearmodifiers --delay 20 $(printf 'shift+Tab %.0s' $(seq $((from - to))))
+    fi
+    xdotool key --clearmodifiers "$2"
+}
+
 # The table of clicks that the window test reads too: per named row, its
 # column, its entry and the lines that a click with it appends.
 CLICKS=$(dirname "${BASH_SOURCE[0]}")/../clicks.tsv
 
-# Types the entry of the named row into its column and clicks the button; the
-# lines it appends are added to MEMO_HOLDS. Sets ROW_COLUMN.
-click_row() { # name
+# Types the entry of the named row into its column and clicks the button, or
+# with KEY given, goes to the button with the keyboard and presses KEY there;
+# the lines it appends are added to MEMO_HOLDS. Sets ROW_COLUMN.
+click_row() { # name [key]
     local row fields
     row=$(awk -F'\t' -v name="$1" '$1 == name' "$CLICKS")
     [[ -n $row ]] || fail "no row '$1' in $CLICKS"
     IFS=$'\t' read -r -a fields <<<"$row"
     ROW_COLUMN=${fields[1]}
     type_entry "$ROW_COLUMN" "${fields[2]}"
-    press_button "$ROW_COLUMN"
+    if [[ -n ${2:-} ]]; then
+        key_on_button "$ROW_COLUMN" "$2"
+    else
+        press_button "$ROW_COLUMN"
+    fi
     MEMO_HOLDS[$ROW_COLUMN]+=$(printf '\n%s' "${fields[@]:3}")
 }
 

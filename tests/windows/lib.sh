@@ -72,6 +72,11 @@ window_check() {
     expect_column 2 "middle memo after 1011"
     click_row "sum max"
     expect_column 3 "right memo after 2147483647"
+    # Return and keypad Enter press the button that has the keyboard.
+    for row in "bin 13|Return" "dec 101|Return" "sum 3|Return" "bin 2|KP_Enter" "dec 0|KP_Enter" "sum -4|KP_Enter"; do
+        click_row "${row%|*}" "${row#*|}"
+        expect_column "$ROW_COLUMN" "${row#*|} on Button$ROW_COLUMN"
+    done
 
     # A refused entry: the box with its four lines; OK goes on with everything as it was.
     type_entry 1 12a

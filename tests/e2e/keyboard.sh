@@ -1,0 +1,125 @@
+#!/usr/bin/env bash
+# The program with the keyboard alone, on a real display with a window manager:
+# Return and keypad Enter press the focused button of each column, and press
+# nothing in an entry; and the focus can be seen at every Tab stop, in the
+# window and in an error box whose message scrolls, at scale 1 and 1.5: each
+# stop, with the room round it that the style's focus frame may take, looks
+# different when it has the keyboard than at the turn before.
+EXE=$1
+# The Tab stops are found as a screen reader finds them, over the accessibility
+# bus of a D-Bus session of this script's own.
+if [[ -z "${CISLA_OWN_BUS:-}" ]]; then
+    exec env CISLA_OWN_BUS=1 dbus-run-session -- "$0" "$@" 2> >(grep -v "^dbus-daemon\|^SpiRegistry" >&2)
+fi
+export QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1
+source "$(dirname "$0")/lib.sh"
+BUS=$(dirname "$0")/../desktop/bus.py
+work=$(mktemp -d)
+on_exit 'rm -rf "$work"'
+
+focused() { /usr/bin/python3 "$BUS" focused "$APP_PID"; }
+focused_is() { [[ "$(focused 2>/dev/null)" == "$1" ]]; }
+CONTROLS= FACTOR=
+
+# Where NAME, one of CONTROLS (as the bus gives them), lies on the screen, as
+# a crop geometry for ImageMagick, with MARGIN pixels round it for a focus
+# frame drawn outside it.
+region_of() { # name
+    awk -F'\t' -v name="$1" -v f="$FACTOR" -v margin=3 '$5 == name {
+        printf "%dx%d+%d+%d\n", int($3 * f + 0.5) + 2 * margin, int($4 * f + 0.5) + 2 * margin,
+            int($1 * f) - margin, int($2 * f) - margin }' <<<"$CONTROLS" | head -n1
+}
+
+# The pixels of REGION (as region_of gives it) of the picture FILE, or of the
+# screen for "-"; with RING, only those of the margin round the control, but
+# for the pixel next to it, where a caret at its edge may reach.
+pixels_of() { # file region [ring]
+    local size=${2%%+*} ring=()
+    [[ -n ${3:-} ]] && ring=(-fill black -draw "rectangle 2,2 $((${size%x*} - 3)),$((${size#*x} - 3))")
+    local picture=$1
+    if [[ $1 == - ]]; then
+        picture=$work/now.png
+        import -silent -window root "$picture"
+    fi
+    magick "$picture" -crop "$2" +repage "${ring[@]}" rgb:- | md5sum
+}
+
+# Goes once round the Tab stops of the window WINDOW (X id), whose controls the
+# bus gives under ROLE (frame or alert), from the one that has the keyboard
+# (so that the keyboard has been used: Qt shows focus frames from then on),
+# then round again: fails unless each stop, once it has the keyboard, comes to
+# look different from how it looked at the turn before (a caret that blinks
+# is given the time to show); and the stop named FRAMED, where its caret alone
+# would show the focus, in the margin round it. Sets STOPS to the names of
+# the stops.
+focus_round() { # window role what [framed]
+    local window=$1 role=$2 what=$3 wide client first n k name region without
+    STOPS=()
+    wait_until 10 eval 'CONTROLS=$(/usr/bin/python3 "$BUS" controls "$APP_PID" "$role")' ||
+        fail "$what: no $role on the bus"
+    IFS=$'\t' read -r _ wide _ <<<"$(head -n1 <<<"$CONTROLS")"
+    read -r -a client < <(client_area "$window")
+    # The bus gives places in the toolkit's own pixels, which the scale factor
+    # may make larger on the screen.
+    FACTOR=$(awk -v screen="${client[2]}" -v own="$wide" 'BEGIN { print screen / own }')
+    n=$(($(wc -l <<<"$CONTROLS") - 1))
+    ((n > 0)) || fail "$what: no control takes the focus"
+
+    wait_until 10 eval 'first=$(focused)' || fail "$what: nothing has the focus"
+    xdotool key --delay 50 $(printf 'Tab %.0s' $(seq "$n"))
+    wait_until 10 focused_is "$first" || fail "$what: $n Tabs from $first led to $(focused)"
+    # A picture at each stop, for the next stop to be held against: that one
+    # looks as it does without the keyboard there.
+    import -silent -window root "$work/before.png"
+    name=$first
+    for k in $(seq "$n"); do
+        xdotool key Tab
+        wait_until 10 eval '! focused_is "$name"' || fail "$what: Tab did not move the focus from $name"
+        name=$(focused)
+        STOPS+=("$name")
+        region=$(region_of "$name")
+        [[ -n $region ]] || fail "$what: $name is not among the controls"
+        without=$(pixels_of "$work/before.png" "$region")
+        wait_until 5 eval '[[ "$(pixels_of - "$region")" != "$without" ]]' ||
+            fail "$what: $name ($region) looks the same with the keyboard as without"
+        if [[ $name == "${4:-}" ]]; then
+            [[ "$(pixels_of - "$region" ring)" != "$(pixels_of "$work/before.png" "$region" ring)" ]] ||
+                fail "$what: no frame round $name ($region)"
+        fi
+        import -silent -window root "$work/before.png"
+    done
+    [[ $name == "$first" && $(printf '%s\n' "${STOPS[@]}" | sort -u | wc -l) -eq $n ]] ||
+        fail "$what: the stops were ${STOPS[*]}"
+}
+
+start_display
+
+# Return and keypad Enter on each column's button press it; in an entry they
+# press nothing: the click after them appends one click's lines, and no more.
+start_app
+for row in "bin 6|Return" "dec 1011|Return" "sum 3|Return" "bin 13|KP_Enter" "dec 101|KP_Enter" "sum -4|KP_Enter"; do
+    click_row "${row%|*}" "${row#*|}"
+    expect_column "$ROW_COLUMN" "${row#*|} on Button$ROW_COLUMN"
+done
+type_entry 1 2
+xdotool key Return KP_Enter
+click_row "bin 2"
+expect_column 1 "Return and Enter in an entry"
+xdotool key --clearmodifiers alt+F4
+expect_exit 0
+
+for scale in 1 1.5; do
+    QT_SCALE_FACTOR=$scale start_app
+    focus_round "$WIN" frame "window at scale $scale"
+    # From Button1, where the round ended: Tab selects the entry's text, Ctrl+V
+    # replaces it, Shift+Tab and Return press the button.
+    put_selection clipboard "$(printf '1234567890%.0s' {1..3000})"
+    xdotool key --clearmodifiers Tab ctrl+v shift+Tab Return
+    wait_box
+    focus_round "$BOX" alert "error box at scale $scale" Message
+    ((${#STOPS[@]} == 3)) || fail "error box at scale $scale: the stops were ${STOPS[*]}, not OK, Cancel and the message"
+    xdotool key Escape
+    expect_exit 0
+done
+
+echo "keyboard: ok"

@@ -139,9 +139,10 @@ std::string RowName(const char *name)
 INSTANTIATE_TEST_SUITE_P(Entries, StrToIntTest, testing::ValuesIn(kRows),
                          [](const auto &info) { return RowName(info.param.name); });
 
-// Long decimal texts are read eight bytes at a time. A character just below or
-// above the digits ("/" and ":" to "?"), or a byte with the high bit set, at
-// any place of such a chunk must refuse the text; a NUL there ends it.
+// A character just below or above the digits ("/" and ":" to "?"), or a byte
+// with the high bit set, at any of the first eight places of a long decimal
+// text must refuse the text; a NUL there ends it. A reader that takes digits
+// several at a time is where such a character would slip through.
 std::vector<Row> StrayCharacterRows()
 {
     static const struct
@@ -174,13 +175,12 @@ std::vector<Row> StrayCharacterRows()
     return rows;
 }
 
-INSTANTIATE_TEST_SUITE_P(EightAtOnce, StrToIntTest, testing::ValuesIn(StrayCharacterRows()),
+INSTANTIATE_TEST_SUITE_P(StrayCharacters, StrToIntTest, testing::ValuesIn(StrayCharacterRows()),
                          [](const auto &info) { return RowName(info.param.name); });
 
 // A character just past a radix's digits, or just before them, refuses the
-// text at every place of a long entry: among the first digits, which are read
-// without testing the limit, and after them, where the limit is tested at
-// each digit as well.
+// text at every place of a long entry: among the first digits, which can never
+// pass a limit, and after them, where they can.
 TEST(StrToInt, RefusesANeighbourOfTheDigitsAtEveryPlace)
 {
     const struct

@@ -50,8 +50,7 @@ std::string Piece(std::minstd_rand &random)
         "4294967296", "FFFFFFFF", "80000000", "7FFFFFFF", "100000000", "37777777777", "40000000000",
         "11111111111111111111111111111111", "\xc2\xa0", "\xd9\xa1",
         "\xef\xbc\x91", "\xff", "\x80", "\xb5", ".", "e", ",", "\n", "\r",
-        // Just below and above the digits, and a run of them as long as one
-        // eight-byte read, or one short of it.
+        // Just below and above the digits, and runs of eight and seven digits.
         "/", ":", ";", "<", "=", ">", "?", "12345678", "1234567",
     };
     constexpr std::size_t count = sizeof pieces / sizeof *pieces;

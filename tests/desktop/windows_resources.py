@@ -273,9 +273,26 @@ def check_resources(held, version):
         check_version_info(info, version, description)
 
 
+def host_qt():
+    """The version of the Debian package qt6-base-dev here, whose source the
+    program's Qt for Windows is built from."""
+    return subprocess.run(["dpkg-query", "-W", "-f=${Version}", "qt6-base-dev"],
+                          capture_output=True, text=True).stdout
+
+
+def host_qt_copyright():
+    """Debian's copyright file of the package that holds the host's Qt Core
+    library (libqt6core6 on Debian 12, libqt6core6t64 on Debian 13)."""
+    owner = subprocess.run(["dpkg-query", "-S", "*/libQt6Core.so.6"], capture_output=True, text=True).stdout
+    return f"/usr/share/doc/{owner.split(':')[0]}/copyright"
+
+
+# The native style plugin: qwindowsvistastyle up to Qt 6.6, qmodernwindowsstyle since.
+STYLE = ("styles/qmodernwindowsstyle.dll" if tuple(map(int, host_qt().split(".")[:2])) >= (6, 7)
+         else "styles/qwindowsvistastyle.dll")
 # What the program loads, beside cisla.exe in the zip's one folder.
 SHIPPED = ["cisla.exe", "Qt6Core.dll", "Qt6Gui.dll", "Qt6Widgets.dll", "platforms/qwindows.dll",
-           "styles/qwindowsvistastyle.dll", "libgcc_s_seh-1.dll", "libstdc++-6.dll", "libwinpthread-1.dll"]
+           STYLE, "libgcc_s_seh-1.dll", "libstdc++-6.dll", "libwinpthread-1.dll"]
 
 # The texts that must come with each executable and library, whatever the
 # files holding them are called: the program's licence, and the texts that
@@ -296,9 +313,7 @@ def holding(phrase):
 
 
 def qt_source():
-    version = subprocess.run(["dpkg-query", "-W", "-f=${Version}", "qt6-base-dev"],
-                             capture_output=True, text=True).stdout
-    return holding(f"source package qt6-base, version {version},")
+    return holding(f"source package qt6-base, version {host_qt()},")
 
 
 NEEDED = [
@@ -307,7 +322,7 @@ NEEDED = [
      [same_as(COMMON + "LGPL-3"), same_as(COMMON + "GPL-3"),
       # Debian's copyright file of the qt6-base source package: the host's Qt
       # is the same version, built from the same source.
-      same_as("/usr/share/doc/libqt6core6/copyright"), qt_source()]),
+      same_as(host_qt_copyright()), qt_source()]),
     (r"libstdc\+\+-6\.dll|libgcc_s_seh-1\.dll", [holding("GCC RUNTIME LIBRARY EXCEPTION"), same_as(COMMON + "GPL-3")]),
     (r"libwinpthread-1\.dll", [holding("Files: mingw-w64-libraries/winpthreads/*")]),
 ]

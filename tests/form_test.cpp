@@ -16,6 +16,7 @@
 #include <QScreen>
 #include <QScrollBar>
 #include <QTextBlock>
+#include <QTextLayout>
 #include <QWheelEvent>
 #include <QStyle>
 #include <QTimer>
@@ -126,6 +127,68 @@ InSight Shown(const TMessageView *view)
     }
     return shown;
 }
+
+// Where the lines of `paragraph` start when it is wrapped in the font, with
+// the wrapping and at the width (its viewport's) of the message view's text:
+// each line as long as the width allows, from where the one before it ends.
+// Each line is laid out on its own: laid out in one go, a paragraph of
+// thousands of emoji breaks a line now and then a character earlier than the
+// same characters do on a line of their own.
+QList<qsizetype> LineStarts(const TMessageView *view, const QString &paragraph)
+{
+    const QTextDocument *document = view->document();
+    const qreal width = view->viewport()->width() - 2 * document->documentMargin();
+    QList<qsizetype> starts;
+    for (qsizetype start = 0; start < paragraph.size();) {
+        starts << start;
+        // Far more than a line holds.
+        QTextLayout rest(paragraph.mid(start, 1000), document->defaultFont());
+        rest.setTextOption(document->defaultTextOption());
+        rest.beginLayout();
+        QTextLine line = rest.createLine();
+        line.setLineWidth(width);
+        rest.endLayout();
+        start += std::max(1, line.textLength());
+    }
+    return starts;
+}
+
+// Whether the message view has cut all the pieces of a message of one
+// paragraph again: each of them then starts where a line of the whole
+// paragraph starts.
+bool AllCut(const TMessageView *view, const QList<qsizetype> &lineStarts)
+{
+    for (QTextBlock block = view->document()->firstBlock(); block.isValid(); block = block.next()) {
+        if (!std::binary_search(lineStarts.begin(), lineStarts.end(), view->Offset(block.position())))
+            return false;
+    }
+    return true;
+}
+
+// Calls `check` before every event `object` receives, for as long as it lives.
+class BeforeEachEvent : public QObject
+{
+public:
+    BeforeEachEvent(QObject *object, std::function<void()> check) : object_(object), check_(std::move(check))
+    {
+        object_->installEventFilter(this);
+    }
+    ~BeforeEachEvent() override
+    {
+        if (object_)
+            object_->removeEventFilter(this);
+    }
+
+private:
+    bool eventFilter(QObject *, QEvent *) override
+    {
+        check_();
+        return false;
+    }
+
+    QPointer<QObject> object_;
+    std::function<void()> check_;
+};
 
 } // namespace
 
@@ -825,27 +888,45 @@ private slots:
         QFETCH(Qt::KeyboardModifiers, modifiers);
         QFETCH(bool, answers);
         bool shown = false;
-        bool gone = false;
-        QString keyboard; // the class that has the keyboard
+        bool acted = false; // a button went down, or the box went
+        QString answer;     // the button that went down last
+        QString keyboard;   // the class that has the keyboard
 
         QTimer::singleShot(0, [&] {
             auto *box = qobject_cast<TErrorBox *>(QApplication::activeModalWidget());
             QVERIFY(box);
             shown = true;
             QVERIFY(QTest::qWaitForWindowActive(box));
+            for (const auto which : {QDialogButtonBox::Ok, QDialogButtonBox::Cancel}) {
+                QAbstractButton *button = box->Button(which);
+                connect(button, &QAbstractButton::pressed, box, [&answer, button] { answer = button->text(); });
+            }
             for (int tab = 0; tab < tabs; ++tab)
                 QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
             keyboard = QApplication::focusWidget()->metaObject()->className();
             QTest::keyClick(QApplication::focusWidget(), Qt::Key(key), modifiers);
-            // A button pressed with its key is clicked a moment later.
-            gone = QTest::qWaitFor([box] { return !box->isVisible(); }, answers ? 5000 : 500);
-            if (!gone)
+            if (answers) {
+                // A button pressed with its key goes down at once and is
+                // clicked a moment later.
+                acted = QTest::qWaitFor([box] { return !box->isVisible(); }, 5000);
+            } else {
+                // Whatever the key set going has started by the time a call
+                // queued after it runs.
+                bool queuedAfterTheKey = false;
+                QMetaObject::invokeMethod(box, [&queuedAfterTheKey] { queuedAfterTheKey = true; },
+                                          Qt::QueuedConnection);
+                const bool reached = QTest::qWaitFor([&queuedAfterTheKey] { return queuedAfterTheKey; }, 5000);
+                acted = !reached || !answer.isEmpty() || !box->isVisible();
+            }
+            if (box->isVisible())
                 QTest::mouseClick(box->Button(QDialogButtonBox::Ok), Qt::LeftButton);
         });
         QVERIFY(Click(1, entry).isEmpty());
         QVERIFY(shown);
         QCOMPARE(keyboard, tabs == 2 ? "TMessageView" : "QPushButton");
-        QCOMPARE(gone, answers);
+        QCOMPARE(acted, answers);
+        if (answers)
+            QCOMPARE(answer, QStringLiteral("&OK"));
         QVERIFY(!Application->Terminated());
     }
 
@@ -891,9 +972,11 @@ private slots:
 
     // The message is laid out in pieces, but it reads as one: a line of a
     // long run of sevens is as full as the width allows, where one piece ends
-    // and the next begins as well.
+    // and the next begins as well: on the first page as soon as the box is
+    // up, and on every page once the box has cut all its pieces.
     void errorBoxLinesStayFull()
     {
+        const QString entry(30000, u'7');
         bool shown = false;
         AnswerNextBox(QDialogButtonBox::Ok, [&](TErrorBox *box) {
             shown = true;
@@ -910,21 +993,21 @@ private slots:
             QVERIFY(top.size() > 5);
             const int full = top.first();
             const auto allFull = [&] { return sevens(Shown(view)) == QList<int>(sevens(Shown(view)).size(), full); };
-            // The first page as soon as the box is up; the others once the
-            // box has had a moment.
             QVERIFY(allFull());
+            const QList<qsizetype> lineStarts = LineStarts(view, '"' + entry + "\" is an invalid integer.");
+            QVERIFY2(QTest::qWaitFor([&] { return AllCut(view, lineStarts); }, 20000), "the pieces were never all cut");
             int pages = 1;
             for (;;) {
                 const int last = Shown(view).last;
                 QTest::keyClick(view, Qt::Key_PageDown);
                 if (Shown(view).last == last)
                     break;
-                QTRY_VERIFY2_WITH_TIMEOUT(allFull(), qPrintable(QStringLiteral("page %1").arg(pages)), 5000);
+                QVERIFY2(allFull(), qPrintable(QStringLiteral("page %1").arg(pages)));
                 ++pages;
             }
             QVERIFY(pages > 5);
         });
-        QVERIFY(Click(1, QString(30000, u'7')).isEmpty());
+        QVERIFY(Click(1, entry).isEmpty());
         QVERIFY(shown);
     }
 
@@ -964,18 +1047,27 @@ private slots:
         fresh.copy();
         QCOMPARE(clipboard->text(), message);
 
-        // In the box, as it comes up, and at every turn of its event loop for
-        // half a second, while the pieces are cut again for its width.
+        // In the box, as it comes up, and before every event the view takes
+        // while it cuts the pieces again for its width (each slice of that
+        // work comes as one), until it has cut them all.
         bool shown = false;
-        bool broken = true;
+        bool cut = false;
+        int broken = 0;
         AnswerNextBox(QDialogButtonBox::Ok, [&](TErrorBox *box) {
             shown = true;
-            const auto wrong = [&] { return halvesApart(box->MessageView()) != 0 || box->Text() != BoxText(entry); };
-            broken = wrong() || QTest::qWaitFor(wrong, 500);
+            TMessageView *view = box->MessageView();
+            QVERIFY2(Shown(view).last < view->document()->characterCount() - 1, "nothing left to cut with the box up");
+            const auto wrong = [&] { return halvesApart(view) != 0 || box->Text() != BoxText(entry); };
+            broken += wrong();
+            BeforeEachEvent watch(view, [&] { broken += wrong(); });
+            const QList<qsizetype> lineStarts = LineStarts(view, '"' + entry + "\" is an invalid integer.");
+            cut = QTest::qWaitFor([&] { return AllCut(view, lineStarts); }, 20000);
+            broken += wrong();
         });
         QVERIFY(Click(1, entry).isEmpty());
         QVERIFY(shown);
-        QVERIFY(!broken);
+        QVERIFY2(cut, "the pieces were never all cut");
+        QCOMPARE(broken, 0);
     }
 
     // The error box's first line: the error's message with a full stop added

@@ -29,6 +29,7 @@
 #include <new>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 using Unit1::TForm1;
 
@@ -190,6 +191,46 @@ private:
     std::function<void()> check_;
 };
 
+// The window as it is designed, written out by hand from the design and not
+// from the stored layout: the one place in this test that states it, and
+// there only to hold what the stored layout gives against it (layout(),
+// window() and tabOrder()). Every other test takes the controls' places,
+// names and texts from the form itself.
+struct DesignedControl
+{
+    const char *row; // the name of its test row
+    const char *name;
+    QRect geometry;
+    const char *content; // a button's caption, an entry's or a memo's text
+    int tabOrder;
+};
+// In the stored order, which is also the creation and stacking order.
+const DesignedControl designedControls[] = {
+    {"Button1", "Button1", QRect(72, 8, 110, 23), "Button1", 0},
+    {"Edit1", "Edit1", QRect(34, 40, 180, 23), "0", 1},
+    {"left memo", "z_dec_do_bin_citaj_zdola_hore", QRect(16, 72, 240, 376), "z_dec_do_bin_citaj_zdola_hore", 2},
+    {"Button3", "Button3", QRect(535, 9, 127, 22), "Button3", 3},
+    {"Edit3", "Edit3", QRect(288, 40, 176, 23), "0", 4},
+    {"Edit4", "Edit4", QRect(524, 39, 155, 23), "0", 5},
+    {"right memo", "scita_1_10_nasobkov_cisla", QRect(504, 72, 194, 376), "scita_1_10_nasobkov_cisla", 6},
+    {"Button2", "Button2", QRect(291, 11, 156, 21), "Button2", 7},
+    {"middle memo", "z_bin_do_dec", QRect(272, 72, 209, 376), "z_bin_do_dec", 8},
+};
+// The window's caption, and its place on the screen and client area.
+const char *const designedCaption = "Form1";
+const QRect designedWindow(25, 163, 713, 459);
+
+// The designed controls' names in their tab order.
+QStringList DesignedTabOrder()
+{
+    std::vector<DesignedControl> controls(std::begin(designedControls), std::end(designedControls));
+    std::sort(controls.begin(), controls.end(), [](const auto &a, const auto &b) { return a.tabOrder < b.tabOrder; });
+    QStringList names;
+    for (const DesignedControl &control : controls)
+        names << control.name;
+    return names;
+}
+
 } // namespace
 
 class FormTest : public QObject
@@ -248,18 +289,8 @@ private slots:
         QTest::addColumn<QString>("name");
         QTest::addColumn<QRect>("geometry");
         QTest::addColumn<QString>("content");
-        // In the stored order, which is also the creation and stacking order.
-        QTest::newRow("Button1") << "Button1" << QRect(72, 8, 110, 23) << "Button1";
-        QTest::newRow("Edit1") << "Edit1" << QRect(34, 40, 180, 23) << "0";
-        QTest::newRow("left memo") << "z_dec_do_bin_citaj_zdola_hore" << QRect(16, 72, 240, 376)
-                                   << "z_dec_do_bin_citaj_zdola_hore";
-        QTest::newRow("Button3") << "Button3" << QRect(535, 9, 127, 22) << "Button3";
-        QTest::newRow("Edit3") << "Edit3" << QRect(288, 40, 176, 23) << "0";
-        QTest::newRow("Edit4") << "Edit4" << QRect(524, 39, 155, 23) << "0";
-        QTest::newRow("right memo") << "scita_1_10_nasobkov_cisla" << QRect(504, 72, 194, 376)
-                                    << "scita_1_10_nasobkov_cisla";
-        QTest::newRow("Button2") << "Button2" << QRect(291, 11, 156, 21) << "Button2";
-        QTest::newRow("middle memo") << "z_bin_do_dec" << QRect(272, 72, 209, 376) << "z_bin_do_dec";
+        for (const DesignedControl &control : designedControls)
+            QTest::newRow(control.row) << control.name << control.geometry << control.content;
     }
     void layout()
     {
@@ -292,18 +323,20 @@ private slots:
 
     void window()
     {
-        QCOMPARE(form->windowTitle(), QStringLiteral("Form1"));
-        QCOMPARE(form->pos(), QPoint(25, 163));
-        QCOMPARE(form->size(), QSize(713, 459));
+        QCOMPARE(form->windowTitle(), QString(designedCaption));
+        QCOMPARE(form->pos(), designedWindow.topLeft());
+        QCOMPARE(form->size(), designedWindow.size());
         QVERIFY(form->windowFlags() & Qt::WindowMinMaxButtonsHint);
-        QCOMPARE(QApplication::focusWidget(), form->Button1);
+        // The first in the tab order has the keyboard.
+        QCOMPARE(QApplication::focusWidget(), Control(DesignedTabOrder().first()));
 
-        QStringList stacking;
+        QStringList stacking, designed;
         for (QObject *child : form->children())
             if (child->isWidgetType())
                 stacking << child->objectName();
-        QCOMPARE(stacking, (QStringList{"Button1", "Edit1", "z_dec_do_bin_citaj_zdola_hore", "Button3", "Edit3",
-                                        "Edit4", "scita_1_10_nasobkov_cisla", "Button2", "z_bin_do_dec"}));
+        for (const DesignedControl &control : designedControls)
+            designed << control.name;
+        QCOMPARE(stacking, designed);
 
         // Controls keep their places when the window grows.
         const QRect memo = form->z_bin_do_dec->geometry();
@@ -350,11 +383,9 @@ private slots:
 
     void tabOrder()
     {
-        const QStringList expected{"Edit1",     "z_dec_do_bin_citaj_zdola_hore",
-                                   "Button3",   "Edit3",
-                                   "Edit4",     "scita_1_10_nasobkov_cisla",
-                                   "Button2",   "z_bin_do_dec",
-                                   "Button1"};
+        // From the first, round to the first again.
+        QStringList expected = DesignedTabOrder();
+        expected << expected.takeFirst();
         QStringList visited;
         for (int step = 0; step < expected.size(); ++step) {
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
@@ -469,14 +500,15 @@ private slots:
     void memoKeys()
     {
         TMemo *memo = form->z_bin_do_dec;
+        const QString initial = memo->toPlainText();
         memo->setFocus();
         memo->moveCursor(QTextCursor::End);
         QTest::keyClick(memo, Qt::Key_Return);
         QTest::keyClicks(memo, "ab");
-        QCOMPARE(memo->toPlainText(), QStringLiteral("z_bin_do_dec\nab"));
+        QCOMPARE(memo->toPlainText(), initial + "\nab");
         QTest::keyClick(memo, Qt::Key_Tab);
         QCOMPARE(QApplication::focusWidget(), form->Button1);
-        QCOMPARE(memo->toPlainText(), QStringLiteral("z_bin_do_dec\nab"));
+        QCOMPARE(memo->toPlainText(), initial + "\nab");
     }
 
     // Enter with Shift or Ctrl breaks the line as Enter does, so that the next
@@ -500,6 +532,7 @@ private slots:
         QFETCH(int, key);
         QFETCH(Qt::KeyboardModifiers, modifiers);
         TMemo *memo = form->z_bin_do_dec;
+        const QString initial = memo->toPlainText();
         memo->setFocus();
         memo->moveCursor(QTextCursor::End);
         QTest::keyClick(memo, Qt::Key_Return);
@@ -508,7 +541,7 @@ private slots:
         QCOMPARE(memo->document()->blockCount(), 3);
         form->Edit3->setText("1011");
         QTest::mouseClick(form->Button2, Qt::LeftButton);
-        QCOMPARE(memo->toPlainText(), QStringLiteral("z_bin_do_dec\nab\n1011 cislo_2\n11 visledok\n"));
+        QCOMPARE(memo->toPlainText(), initial + "\nab\n1011 cislo_2\n11 visledok\n");
         QVERIFY(!memo->document()->toRawText().contains(QChar::LineSeparator));
     }
 
@@ -535,7 +568,7 @@ private slots:
         QFETCH(int, key);
         QFETCH(Qt::KeyboardModifiers, modifiers);
         QFETCH(QString, text);
-        const QString before = QStringLiteral("z_bin_do_dec\nab cd");
+        const QString before = form->z_bin_do_dec->toPlainText() + "\nab cd";
         QPlainTextEdit plain(form.get());
         plain.setGeometry(form->z_bin_do_dec->geometry());
         plain.setTabChangesFocus(true);
@@ -609,12 +642,13 @@ private slots:
     void typingStaysUndoable()
     {
         TMemo *memo = form->z_bin_do_dec;
+        const QString initial = memo->toPlainText();
         memo->Lines->Append("1");
         memo->setFocus();
         QTest::keyClicks(memo, "x");
         QVERIFY(memo->document()->isUndoAvailable());
         memo->undo();
-        QCOMPARE(memo->toPlainText(), QStringLiteral("z_bin_do_dec\n1\n"));
+        QCOMPARE(memo->toPlainText(), initial + "\n1\n");
     }
 
     // The table of clicks that the end-to-end tests read too.
@@ -1162,6 +1196,7 @@ private slots:
         main->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(main));
 
+        const QString memoBefore = main->z_dec_do_bin_citaj_zdola_hore->toPlainText();
         bool shown = false;
         QWidget *owner = nullptr;
         QTimer::singleShot(0, [answer, &shown, &owner] {
@@ -1184,7 +1219,7 @@ private slots:
         QVERIFY(!main->isVisible());
         QVERIFY(!secondForm->isVisible());
         // Nothing was appended on the way out.
-        QCOMPARE(main->z_dec_do_bin_citaj_zdola_hore->toPlainText(), QStringLiteral("z_dec_do_bin_citaj_zdola_hore"));
+        QCOMPARE(main->z_dec_do_bin_citaj_zdola_hore->toPlainText(), memoBefore);
 
         // On the way out, a further error is not reported.
         bool again = false;

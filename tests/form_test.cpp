@@ -19,11 +19,14 @@
 #include <QTextLayout>
 #include <QWheelEvent>
 #include <QStyle>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <QtTest>
 
 #include <algorithm>
 #include <array>
+#include <cstdio>
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <new>
@@ -166,11 +169,13 @@ bool AllCut(const TMessageView *view, const QList<qsizetype> &lineStarts)
     return true;
 }
 
-// Calls `check` before every event `object` receives, for as long as it lives.
+// Calls `check` with every event `object` receives, before the object and
+// the event filters installed before this one see it, for as long as it lives.
 class BeforeEachEvent : public QObject
 {
 public:
-    BeforeEachEvent(QObject *object, std::function<void()> check) : object_(object), check_(std::move(check))
+    BeforeEachEvent(QObject *object, std::function<void(QEvent *)> check)
+        : object_(object), check_(std::move(check))
     {
         object_->installEventFilter(this);
     }
@@ -181,14 +186,39 @@ public:
     }
 
 private:
-    bool eventFilter(QObject *, QEvent *) override
+    bool eventFilter(QObject *, QEvent *event) override
     {
-        check_();
+        check_(event);
         return false;
     }
 
     QPointer<QObject> object_;
-    std::function<void()> check_;
+    std::function<void(QEvent *)> check_;
+};
+
+// The screens of the offscreen platform in this test: one of 800 x 800 pixels
+// at 0, 0, where the tests' forms open, and one of 1024 x 600 beside it that
+// starts lower down.
+const char offscreenScreens[] = R"({
+    "screens": [
+        {"name": "main", "x": 0, "y": 0, "width": 800, "height": 800},
+        {"name": "beside", "x": 800, "y": 100, "width": 1024, "height": 600}
+    ]
+})";
+
+// A window built as the forms are, whose layout stores the place `stored`
+// and the size `size` of its client area, framed by the window manager or not.
+class PlacedForm : public TForm
+{
+public:
+    PlacedForm(QPoint stored, QSize size, bool framed)
+    {
+        setWindowFlag(Qt::FramelessWindowHint, !framed);
+        setProperty("Left", stored.x());
+        setProperty("Top", stored.y());
+        resize(size);
+        Loaded();
+    }
 };
 
 // The window as it is designed, written out by hand from the design and not
@@ -379,6 +409,65 @@ private slots:
         });
         Click(1, "x");
         QVERIFY(shown);
+    }
+
+    // Where a form goes: the place its layout stores where the window, in
+    // its frame, fits within the available area of the screen that holds that
+    // place; elsewhere moved up or left just as far as it has to, but never
+    // past the area's top-left corner. The frame is known once the window is
+    // on the screen, and the window is then put where that frame needs (until
+    // then a title bar is taken for it); from then on it stays where it is.
+    // Here the screens are those of offscreenScreens, and the platform's frame
+    // is 2 pixels all round, or none for a frameless window.
+    void placement_data()
+    {
+        QTest::addColumn<QPoint>("stored");
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<bool>("framed");
+        QTest::addColumn<QPoint>("placed"); // the frame's top-left corner
+        // On the screen of 800 x 800 pixels at 0, 0.
+        QTest::newRow("fits") << QPoint(25, 163) << QSize(713, 459) << true << QPoint(25, 163);
+        QTest::newRow("fits to the pixel") << QPoint(25, 163) << QSize(771, 633) << true << QPoint(25, 163);
+        QTest::newRow("a pixel too tall") << QPoint(25, 163) << QSize(713, 634) << true << QPoint(25, 162);
+        QTest::newRow("a pixel too wide") << QPoint(25, 163) << QSize(772, 459) << true << QPoint(24, 163);
+        QTest::newRow("too tall") << QPoint(25, 163) << QSize(713, 700) << true << QPoint(25, 96);
+        QTest::newRow("too wide") << QPoint(25, 163) << QSize(790, 459) << true << QPoint(6, 163);
+        QTest::newRow("too tall, frameless") << QPoint(25, 163) << QSize(713, 700) << false << QPoint(25, 100);
+        QTest::newRow("larger than the screen") << QPoint(25, 163) << QSize(900, 900) << true << QPoint(0, 0);
+        // On the screen of 1024 x 600 pixels at 800, 100.
+        QTest::newRow("fits, second screen") << QPoint(825, 263) << QSize(713, 300) << true << QPoint(825, 263);
+        QTest::newRow("too tall, second screen") << QPoint(825, 263) << QSize(713, 459) << true << QPoint(825, 237);
+        QTest::newRow("larger than the second screen") << QPoint(825, 263) << QSize(1100, 700) << true
+                                                       << QPoint(800, 100);
+    }
+    void placement()
+    {
+        QFETCH(QPoint, stored);
+        QFETCH(QSize, size);
+        QFETCH(bool, framed);
+        QFETCH(QPoint, placed);
+        QVERIFY2(QGuiApplication::screenAt(stored), "no screen at the stored place: the test's own screens are not in use");
+
+        PlacedForm window(stored, size, framed);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QTRY_COMPARE(window.frameGeometry().topLeft(), placed);
+        QCOMPARE(window.size(), size);
+        QCOMPARE(window.frameGeometry().size() - size, framed ? QSize(4, 4) : QSize(0, 0));
+
+        // The user makes the window larger than the screen, and it is exposed
+        // again; then another window comes up.
+        int exposures = 0;
+        BeforeEachEvent counting(window.windowHandle(), [&exposures](QEvent *event) {
+            exposures += event->type() == QEvent::Expose;
+        });
+        window.resize(size + QSize(1000, 1000));
+        QTRY_VERIFY(exposures > 0);
+        QCOMPARE(window.frameGeometry().topLeft(), placed);
+        QWidget other;
+        other.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&other));
+        QCOMPARE(window.frameGeometry().topLeft(), placed);
     }
 
     void tabOrder()
@@ -1093,7 +1182,7 @@ private slots:
             QVERIFY2(Shown(view).last < view->document()->characterCount() - 1, "nothing left to cut with the box up");
             const auto wrong = [&] { return halvesApart(view) != 0 || box->Text() != BoxText(entry); };
             broken += wrong();
-            BeforeEachEvent watch(view, [&] { broken += wrong(); });
+            BeforeEachEvent watch(view, [&](QEvent *) { broken += wrong(); });
             const QList<qsizetype> lineStarts = LineStarts(view, '"' + entry + "\" is an invalid integer.");
             cut = QTest::qWaitFor([&] { return AllCut(view, lineStarts); }, 20000);
             broken += wrong();
@@ -1268,8 +1357,17 @@ private:
 
 int main(int argc, char *argv[])
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    // The offscreen platform, with the screens the test places windows on.
+    QTemporaryDir configuration;
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") || qgetenv("QT_QPA_PLATFORM") == "offscreen") {
+        QFile screens(configuration.filePath(QStringLiteral("screens.json")));
+        if (!configuration.isValid() || !screens.open(QIODevice::WriteOnly) ||
+            screens.write(offscreenScreens) != qint64(std::strlen(offscreenScreens)) || !screens.flush()) {
+            std::fprintf(stderr, "form_test: cannot write the offscreen platform's screens\n");
+            return 1;
+        }
+        qputenv("QT_QPA_PLATFORM", "offscreen:configfile=" + QFile::encodeName(screens.fileName()));
+    }
     TApplication application(argc, argv);
     FormTest test;
     return QTest::qExec(&test, argc, argv);

@@ -182,10 +182,28 @@ template <class Convert, class Inputs>
         benchmark::DoNotOptimize(convert(input));
 }
 
+// The table's rows, from the fastest repetitions the collector holds.
+void PrintRows(const bench::Collector &collector)
+{
+    const auto row = [&](const char *figure, const char *name, const char *reference, double goal) {
+        bench::PrintRow(figure, collector.Ns(name) / kTexts, collector.Ns(reference) / kTexts, "ns", goal);
+    };
+    // Guards against a slow regression, not a race: StrToInt reads its digits
+    // with from_chars and adds the grammar around them, and IntToStr is
+    // to_chars with the same string built.
+    row("StrToInt, decimal, per text", "StrToIntDecimal", "FromCharsDecimal", 2.0);
+    row("StrToInt, hexadecimal with $ or 0x, per text", "StrToIntHex", "FromCharsHex16", 2.0);
+    row("IntToStr, per value", "IntToStrDecimal", "ToCharsDecimal", 1.25);
+}
+
 } // namespace
 
 int main(int argc, char **argv)
 {
+    if (bench::ListRows(argc, argv)) {
+        PrintRows(bench::Collector());
+        return 0;
+    }
     // "--once NAME": that benchmark's loop exactly once, for counting its
     // instructions under callgrind (see docs/performance.md).
     if (argc == 3 && std::string_view(argv[1]) == "--once") {
@@ -213,14 +231,6 @@ int main(int argc, char **argv)
     // The fastest of many short repetitions of each side (see bench::Fastest).
     bench::Collector collector("min");
     bench::RunRepeated(argc, argv, collector, 25, true, 0.1);
-    const auto row = [&](const char *figure, const char *name, const char *reference, double goal) {
-        bench::PrintRow(figure, collector.Ns(name) / kTexts, collector.Ns(reference) / kTexts, "ns", goal);
-    };
-    // Guards against a slow regression, not a race: StrToInt reads its digits
-    // with from_chars and adds the grammar around them, and IntToStr is
-    // to_chars with the same string built.
-    row("StrToInt, decimal, per text", "StrToIntDecimal", "FromCharsDecimal", 2.0);
-    row("StrToInt, hexadecimal with $ or 0x, per text", "StrToIntHex", "FromCharsHex16", 2.0);
-    row("IntToStr, per value", "IntToStrDecimal", "ToCharsDecimal", 1.25);
+    PrintRows(collector);
     return bench::ExitCode();
 }

@@ -172,10 +172,27 @@ BENCHMARK(BoxStall)
     ->ComputeStatistics("min", Minimum)
     ->ComputeStatistics("max", Maximum);
 
+// The table's rows, from the medians the collector holds.
+void PrintRows(const bench::Collector &collector)
+{
+    const auto ms = [&](const char *name) { return collector.Ns(std::string(name) + "/manual_time") / 1e6; };
+    const double shortBox = ms("BoxShownSevens/10");
+    bench::PrintRow("Error box shown, entry of 1,000 characters", ms("BoxShownSevens/1000"), shortBox, "ms", 3);
+    bench::PrintRow("Error box shown, entry of 100,000 characters", ms("BoxShownSevens/100000"), shortBox, "ms", 3);
+    bench::PrintRow("Error box shown, entry of 1,000,000 characters", ms("BoxShownSevens/1000000"), shortBox, "ms", 3);
+    bench::PrintRow("Error box shown, entry of 500,000 short lines", ms("BoxShownLines/500000"), shortBox, "ms", 3);
+    // Against the longest stall allowed, 50 ms.
+    bench::PrintRow("Longest stall, 1,000,000 characters, box up", ms("BoxStall/1000000/iterations:1"), 50, "ms", 1);
+}
+
 } // namespace
 
 int main(int argc, char **argv)
 {
+    if (bench::ListRows(argc, argv)) {
+        PrintRows(bench::Collector());
+        return 0;
+    }
     if (qEnvironmentVariableIsEmpty("DISPLAY")) {
         std::fprintf(stderr, "no X display\n");
         return 1;
@@ -189,14 +206,7 @@ int main(int argc, char **argv)
 
     bench::Collector collector;
     bench::RunRepeated(argc, argv, collector, 9, false, 0.2);
-    const auto ms = [&](const char *name) { return collector.Ns(std::string(name) + "/manual_time") / 1e6; };
-    const double shortBox = ms("BoxShownSevens/10");
-    bench::PrintRow("Error box shown, entry of 1,000 characters", ms("BoxShownSevens/1000"), shortBox, "ms", 3);
-    bench::PrintRow("Error box shown, entry of 100,000 characters", ms("BoxShownSevens/100000"), shortBox, "ms", 3);
-    bench::PrintRow("Error box shown, entry of 1,000,000 characters", ms("BoxShownSevens/1000000"), shortBox, "ms", 3);
-    bench::PrintRow("Error box shown, entry of 500,000 short lines", ms("BoxShownLines/500000"), shortBox, "ms", 3);
-    // Against the longest stall allowed, 50 ms.
-    bench::PrintRow("Longest stall, 1,000,000 characters, box up", ms("BoxStall/1000000/iterations:1"), 50, "ms", 1);
+    PrintRows(collector);
     form.reset();
     return bench::ExitCode();
 }

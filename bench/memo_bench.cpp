@@ -160,22 +160,9 @@ BENCHMARK(Append)->Arg(10)->Arg(1000)->Arg(100000)->Arg(1000000)->UseManualTime(
 BENCHMARK(WorstClick)->Arg(1)->Arg(10)->Arg(100)->Arg(1000)->Arg(1000000)->UseManualTime();
 BENCHMARK(QtAppendPlainText)->Arg(10)->Arg(1000000)->UseManualTime();
 
-} // namespace
-
-int main(int argc, char **argv)
+// The table's rows, from the medians the collector holds.
+void PrintRows(const bench::Collector &collector)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    TApplication application(argc, argv);
-    Application->Initialize();
-    form = std::make_unique<Unit1::TForm1>();
-    form->show();
-    MakeReference();
-    QCoreApplication::processEvents();
-
-    bench::Collector collector;
-    // Each size is filled once and kept while its repetitions run.
-    bench::RunRepeated(argc, argv, collector, 5, false);
     const auto us = [&](const char *name) { return collector.Ns(std::string(name) + "/manual_time") / 1000; };
     bench::PrintRow("Click on 10 lines vs appendPlainText", us("WorstClick/10"), us("QtAppendPlainText/10"), "us",
                     0.75);
@@ -189,6 +176,29 @@ int main(int argc, char **argv)
     bench::PrintRow("Append on a memo of 1,000,000 lines", us("Append/1000000"), us("Append/10"), "us", context);
     bench::PrintRow("Click, 32 lines, on a memo of 1,000,000 lines", us("WorstClick/1000000"), us("WorstClick/1"),
                     "us", context);
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (bench::ListRows(argc, argv)) {
+        PrintRows(bench::Collector());
+        return 0;
+    }
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    TApplication application(argc, argv);
+    Application->Initialize();
+    form = std::make_unique<Unit1::TForm1>();
+    form->show();
+    MakeReference();
+    QCoreApplication::processEvents();
+
+    bench::Collector collector;
+    // Each size is filled once and kept while its repetitions run.
+    bench::RunRepeated(argc, argv, collector, 5, false);
+    PrintRows(collector);
     referenceWindow.reset();
     form.reset();
     return bench::ExitCode();

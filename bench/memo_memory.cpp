@@ -97,10 +97,20 @@ double Measure(const char *self, const char *mode)
     return kib;
 }
 
+// The table's row, from the medians of the runs' figures in KiB.
+void PrintRows(double program, double bare)
+{
+    bench::PrintRow("Resident memory after 1,000,000 lines", program / 1024, bare / 1024, "MiB", 1.1);
+}
+
 } // namespace
 
 int main(int argc, char **argv)
 {
+    if (bench::ListRows(argc, argv)) {
+        PrintRows(std::nan(""), std::nan(""));
+        return 0;
+    }
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     const std::string mode = argc > 1 ? argv[1] : "";
@@ -123,6 +133,6 @@ int main(int argc, char **argv)
         std::sort(v.begin(), v.end());
         return v[v.size() / 2];
     };
-    bench::PrintRow("Resident memory after 1,000,000 lines", median(program) / 1024, median(bare) / 1024, "MiB", 1.1);
+    PrintRows(median(program), median(bare));
     return bench::ExitCode();
 }

@@ -146,22 +146,50 @@ Run Start(Display *display, const char *program, bool icon)
     return run;
 }
 
+// NaN for no values: a figure that was not measured.
 double Median(std::vector<double> values)
 {
+    if (values.empty())
+        return std::nan("");
     std::sort(values.begin(), values.end());
     return values[values.size() / 2];
+}
+
+// The table's rows, from the runs of each program (the program, the
+// reference and, if given, the context program) and the program's icon times.
+void PrintRows(const std::vector<std::vector<double>> &time, const std::vector<std::vector<double>> &peak,
+               const std::vector<double> &icon)
+{
+    bench::PrintRow("Start-up, exec to window mapped", Median(time[0]), Median(time[1]), "ms", 1.1);
+    bench::PrintRow("Start-up, peak resident memory", Median(peak[0]), Median(peak[1]), "MiB", 1.1);
+    const double context = std::nan("");
+    // When the window holds the program's icon in its largest size, against
+    // the moment the reference's window (which has no icon of its own) is
+    // mapped.
+    bench::PrintRow("Start-up, exec to icon of 256 pixels", Median(icon), Median(time[1]), "ms", context);
+    if (time.size() > 2) {
+        bench::PrintRow("Start-up time against a bare window", Median(time[0]), Median(time[2]), "ms", context);
+        bench::PrintRow("Start-up memory against a bare window", Median(peak[0]), Median(peak[2]), "MiB", context);
+    }
 }
 
 } // namespace
 
 int main(int argc, char **argv)
 {
+    const bool listing = bench::ListRows(argc, argv);
     if (argc < 4) {
-        std::fprintf(stderr, "usage: %s RUNS PROGRAM REFERENCE [CONTEXT]\n", argv[0]);
+        std::fprintf(stderr, "usage: %s RUNS PROGRAM REFERENCE [CONTEXT] [--rows]\n", argv[0]);
         return 2;
     }
     const int runs = std::max(1, std::atoi(argv[1]));
     const int programs = argc - 2;
+    std::vector<std::vector<double>> time(programs), peak(programs);
+    std::vector<double> icon;
+    if (listing) {
+        PrintRows(time, peak, icon);
+        return 0;
+    }
     Display *display = XOpenDisplay(nullptr);
     if (!display) {
         std::fprintf(stderr, "no X display\n");
@@ -169,8 +197,6 @@ int main(int argc, char **argv)
     }
     XSelectInput(display, DefaultRootWindow(display), SubstructureNotifyMask);
 
-    std::vector<std::vector<double>> time(programs), peak(programs);
-    std::vector<double> icon;
     for (int run = 0; run < runs; ++run) {
         for (int side = 0; side < programs; ++side) {
             const Run result = Start(display, argv[2 + side], side == 0);
@@ -181,16 +207,6 @@ int main(int argc, char **argv)
         }
     }
     XCloseDisplay(display);
-    bench::PrintRow("Start-up, exec to window mapped", Median(time[0]), Median(time[1]), "ms", 1.1);
-    bench::PrintRow("Start-up, peak resident memory", Median(peak[0]), Median(peak[1]), "MiB", 1.1);
-    const double context = std::nan("");
-    // When the window holds the program's icon in its largest size, against
-    // the moment the reference's window (which has no icon of its own) is
-    // mapped.
-    bench::PrintRow("Start-up, exec to icon of 256 pixels", Median(icon), Median(time[1]), "ms", context);
-    if (programs > 2) {
-        bench::PrintRow("Start-up time against a bare window", Median(time[0]), Median(time[2]), "ms", context);
-        bench::PrintRow("Start-up memory against a bare window", Median(peak[0]), Median(peak[2]), "MiB", context);
-    }
+    PrintRows(time, peak, icon);
     return bench::ExitCode();
 }

@@ -3,6 +3,10 @@
 // goal for that ratio and whether it is met, or "missing" where a figure was
 // not measured. Every row starts with "| " so that the script can pick the rows
 // out of the benchmarks' own output.
+//
+// Given --rows, a benchmark program measures nothing and prints instead the
+// figure of each row it prints when it measures, one a line: the script takes
+// from there the rows the table must hold.
 #pragma once
 
 #include <benchmark/benchmark.h>
@@ -10,11 +14,35 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <map>
 #include <string>
 #include <vector>
 
 namespace bench {
+
+// Whether the program only lists its rows (--rows).
+inline bool &ListingRows()
+{
+    static bool listing = false;
+    return listing;
+}
+
+// Whether --rows is on the command line, which is taken off it for whatever
+// reads the command line next.
+inline bool ListRows(int &argc, char **argv)
+{
+    int kept = 1;
+    for (int at = 1; at < argc; ++at) {
+        if (std::strcmp(argv[at], "--rows") == 0)
+            ListingRows() = true;
+        else
+            argv[kept++] = argv[at];
+    }
+    argc = kept;
+    argv[argc] = nullptr;
+    return ListingRows();
+}
 
 // Set once a row could not be measured; the benchmark then ends with a
 // failure (see ExitCode).
@@ -33,6 +61,11 @@ inline bool Measured(double figure) { return std::isfinite(figure) && figure > 0
 // marks a row shown for context, with no goal.
 inline void PrintRow(const std::string &figure, double value, double reference, const char *unit, double goal)
 {
+    if (ListingRows()) {
+        std::printf("%s\n", figure.c_str());
+        std::fflush(stdout);
+        return;
+    }
     if (!Measured(value) || !Measured(reference)) {
         AnyMissing() = true;
         const auto shown = [unit](double v) {

@@ -16,18 +16,23 @@
 #include <QScreen>
 #include <QScrollBar>
 #include <QTextBlock>
+#include <QTextLayout>
 #include <QWheelEvent>
 #include <QStyle>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <QtTest>
 
 #include <algorithm>
 #include <array>
+#include <cstdio>
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <new>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 using Unit1::TForm1;
 
@@ -127,6 +132,135 @@ InSight Shown(const TMessageView *view)
     return shown;
 }
 
+// Where the lines of `paragraph` start when it is wrapped in the font, with
+// the wrapping and at the width (its viewport's) of the message view's text:
+// each line as long as the width allows, from where the one before it ends.
+// Each line is laid out on its own: laid out in one go, a paragraph of
+// thousands of emoji breaks a line now and then a character earlier than the
+// same characters do on a line of their own.
+QList<qsizetype> LineStarts(const TMessageView *view, const QString &paragraph)
+{
+    const QTextDocument *document = view->document();
+    const qreal width = view->viewport()->width() - 2 * document->documentMargin();
+    QList<qsizetype> starts;
+    for (qsizetype start = 0; start < paragraph.size();) {
+        starts << start;
+        // Far more than a line holds.
+        QTextLayout rest(paragraph.mid(start, 1000), document->defaultFont());
+        rest.setTextOption(document->defaultTextOption());
+        rest.beginLayout();
+        QTextLine line = rest.createLine();
+        line.setLineWidth(width);
+        rest.endLayout();
+        start += std::max(1, line.textLength());
+    }
+    return starts;
+}
+
+// Whether the message view has cut all the pieces of a message of one
+// paragraph again: each of them then starts where a line of the whole
+// paragraph starts.
+bool AllCut(const TMessageView *view, const QList<qsizetype> &lineStarts)
+{
+    for (QTextBlock block = view->document()->firstBlock(); block.isValid(); block = block.next()) {
+        if (!std::binary_search(lineStarts.begin(), lineStarts.end(), view->Offset(block.position())))
+            return false;
+    }
+    return true;
+}
+
+// Calls `check` with every event `object` receives, before the object and
+// the event filters installed before this one see it, for as long as it lives.
+class BeforeEachEvent : public QObject
+{
+public:
+    BeforeEachEvent(QObject *object, std::function<void(QEvent *)> check)
+        : object_(object), check_(std::move(check))
+    {
+        object_->installEventFilter(this);
+    }
+    ~BeforeEachEvent() override
+    {
+        if (object_)
+            object_->removeEventFilter(this);
+    }
+
+private:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        check_(event);
+        return false;
+    }
+
+    QPointer<QObject> object_;
+    std::function<void(QEvent *)> check_;
+};
+
+// The screens of the offscreen platform in this test: one of 800 x 800 pixels
+// at 0, 0, where the tests' forms open, and one of 1024 x 600 beside it that
+// starts lower down.
+const char offscreenScreens[] = R"({
+    "screens": [
+        {"name": "main", "x": 0, "y": 0, "width": 800, "height": 800},
+        {"name": "beside", "x": 800, "y": 100, "width": 1024, "height": 600}
+    ]
+})";
+
+// A window built as the forms are, whose layout stores the place `stored`
+// and the size `size` of its client area, framed by the window manager or not.
+class PlacedForm : public TForm
+{
+public:
+    PlacedForm(QPoint stored, QSize size, bool framed)
+    {
+        setWindowFlag(Qt::FramelessWindowHint, !framed);
+        setProperty("Left", stored.x());
+        setProperty("Top", stored.y());
+        resize(size);
+        Loaded();
+    }
+};
+
+// The window as it is designed, written out by hand from the design and not
+// from the stored layout: the one place in this test that states it, and
+// there only to hold what the stored layout gives against it (layout(),
+// window() and tabOrder()). Every other test takes the controls' places,
+// names and texts from the form itself.
+struct DesignedControl
+{
+    const char *row; // the name of its test row
+    const char *name;
+    QRect geometry;
+    const char *content; // a button's caption, an entry's or a memo's text
+    int tabOrder;
+};
+// In the stored order, which is also the creation and stacking order.
+const DesignedControl designedControls[] = {
+    {"Button1", "Button1", QRect(72, 8, 110, 23), "Button1", 0},
+    {"Edit1", "Edit1", QRect(34, 40, 180, 23), "0", 1},
+    {"left memo", "z_dec_do_bin_citaj_zdola_hore", QRect(16, 72, 240, 376), "z_dec_do_bin_citaj_zdola_hore", 2},
+    {"Button3", "Button3", QRect(535, 9, 127, 22), "Button3", 3},
+    {"Edit3", "Edit3", QRect(288, 40, 176, 23), "0", 4},
+    {"Edit4", "Edit4", QRect(524, 39, 155, 23), "0", 5},
+    {"right memo", "scita_1_10_nasobkov_cisla", QRect(504, 72, 194, 376), "scita_1_10_nasobkov_cisla", 6},
+    {"Button2", "Button2", QRect(291, 11, 156, 21), "Button2", 7},
+    {"middle memo", "z_bin_do_dec", QRect(272, 72, 209, 376), "z_bin_do_dec", 8},
+};
+// The window's caption, and its place on the screen and client area.
+const char *const designedCaption = "Form1";
+const QRect designedWindow(25, 163, 713, 459);
+
+// The designed controls' names in their tab order.
+QStringList DesignedTabOrder()
+{
+    std::vector<DesignedControl> controls(std::begin(designedControls), std::end(designedControls));
+    std::sort(controls.begin(), controls.end(), [](const auto &a, const auto &b) { return a.tabOrder < b.tabOrder; });
+    QStringList names;
+    for (const DesignedControl &control : controls)
+        names << control.name;
+    return names;
+}
+
 } // namespace
 
 class FormTest : public QObject
@@ -185,18 +319,8 @@ private slots:
         QTest::addColumn<QString>("name");
         QTest::addColumn<QRect>("geometry");
         QTest::addColumn<QString>("content");
-        // In the stored order, which is also the creation and stacking order.
-        QTest::newRow("Button1") << "Button1" << QRect(72, 8, 110, 23) << "Button1";
-        QTest::newRow("Edit1") << "Edit1" << QRect(34, 40, 180, 23) << "0";
-        QTest::newRow("left memo") << "z_dec_do_bin_citaj_zdola_hore" << QRect(16, 72, 240, 376)
-                                   << "z_dec_do_bin_citaj_zdola_hore";
-        QTest::newRow("Button3") << "Button3" << QRect(535, 9, 127, 22) << "Button3";
-        QTest::newRow("Edit3") << "Edit3" << QRect(288, 40, 176, 23) << "0";
-        QTest::newRow("Edit4") << "Edit4" << QRect(524, 39, 155, 23) << "0";
-        QTest::newRow("right memo") << "scita_1_10_nasobkov_cisla" << QRect(504, 72, 194, 376)
-                                    << "scita_1_10_nasobkov_cisla";
-        QTest::newRow("Button2") << "Button2" << QRect(291, 11, 156, 21) << "Button2";
-        QTest::newRow("middle memo") << "z_bin_do_dec" << QRect(272, 72, 209, 376) << "z_bin_do_dec";
+        for (const DesignedControl &control : designedControls)
+            QTest::newRow(control.row) << control.name << control.geometry << control.content;
     }
     void layout()
     {
@@ -229,18 +353,20 @@ private slots:
 
     void window()
     {
-        QCOMPARE(form->windowTitle(), QStringLiteral("Form1"));
-        QCOMPARE(form->pos(), QPoint(25, 163));
-        QCOMPARE(form->size(), QSize(713, 459));
+        QCOMPARE(form->windowTitle(), QString(designedCaption));
+        QCOMPARE(form->pos(), designedWindow.topLeft());
+        QCOMPARE(form->size(), designedWindow.size());
         QVERIFY(form->windowFlags() & Qt::WindowMinMaxButtonsHint);
-        QCOMPARE(QApplication::focusWidget(), form->Button1);
+        // The first in the tab order has the keyboard.
+        QCOMPARE(QApplication::focusWidget(), Control(DesignedTabOrder().first()));
 
-        QStringList stacking;
+        QStringList stacking, designed;
         for (QObject *child : form->children())
             if (child->isWidgetType())
                 stacking << child->objectName();
-        QCOMPARE(stacking, (QStringList{"Button1", "Edit1", "z_dec_do_bin_citaj_zdola_hore", "Button3", "Edit3",
-                                        "Edit4", "scita_1_10_nasobkov_cisla", "Button2", "z_bin_do_dec"}));
+        for (const DesignedControl &control : designedControls)
+            designed << control.name;
+        QCOMPARE(stacking, designed);
 
         // Controls keep their places when the window grows.
         const QRect memo = form->z_bin_do_dec->geometry();
@@ -285,13 +411,70 @@ private slots:
         QVERIFY(shown);
     }
 
+    // Where a form goes: the place its layout stores where the window, in
+    // its frame, fits within the available area of the screen that holds that
+    // place; elsewhere moved up or left just as far as it has to, but never
+    // past the area's top-left corner. The frame is known once the window is
+    // on the screen, and the window is then put where that frame needs (until
+    // then a title bar is taken for it); from then on it stays where it is.
+    // Here the screens are those of offscreenScreens, and the platform's frame
+    // is 2 pixels all round, or none for a frameless window.
+    void placement_data()
+    {
+        QTest::addColumn<QPoint>("stored");
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<bool>("framed");
+        QTest::addColumn<QPoint>("placed"); // the frame's top-left corner
+        // On the screen of 800 x 800 pixels at 0, 0.
+        QTest::newRow("fits") << QPoint(25, 163) << QSize(713, 459) << true << QPoint(25, 163);
+        QTest::newRow("fits to the pixel") << QPoint(25, 163) << QSize(771, 633) << true << QPoint(25, 163);
+        QTest::newRow("a pixel too tall") << QPoint(25, 163) << QSize(713, 634) << true << QPoint(25, 162);
+        QTest::newRow("a pixel too wide") << QPoint(25, 163) << QSize(772, 459) << true << QPoint(24, 163);
+        QTest::newRow("too tall") << QPoint(25, 163) << QSize(713, 700) << true << QPoint(25, 96);
+        QTest::newRow("too wide") << QPoint(25, 163) << QSize(790, 459) << true << QPoint(6, 163);
+        QTest::newRow("too tall, frameless") << QPoint(25, 163) << QSize(713, 700) << false << QPoint(25, 100);
+        QTest::newRow("larger than the screen") << QPoint(25, 163) << QSize(900, 900) << true << QPoint(0, 0);
+        // On the screen of 1024 x 600 pixels at 800, 100.
+        QTest::newRow("fits, second screen") << QPoint(825, 263) << QSize(713, 300) << true << QPoint(825, 263);
+        QTest::newRow("too tall, second screen") << QPoint(825, 263) << QSize(713, 459) << true << QPoint(825, 237);
+        QTest::newRow("larger than the second screen") << QPoint(825, 263) << QSize(1100, 700) << true
+                                                       << QPoint(800, 100);
+    }
+    void placement()
+    {
+        QFETCH(QPoint, stored);
+        QFETCH(QSize, size);
+        QFETCH(bool, framed);
+        QFETCH(QPoint, placed);
+        QVERIFY2(QGuiApplication::screenAt(stored), "no screen at the stored place: the test's own screens are not in use");
+
+        PlacedForm window(stored, size, framed);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QTRY_COMPARE(window.frameGeometry().topLeft(), placed);
+        QCOMPARE(window.size(), size);
+        QCOMPARE(window.frameGeometry().size() - size, framed ? QSize(4, 4) : QSize(0, 0));
+
+        // The user makes the window larger than the screen, and it is exposed
+        // again; then another window comes up.
+        int exposures = 0;
+        BeforeEachEvent counting(window.windowHandle(), [&exposures](QEvent *event) {
+            exposures += event->type() == QEvent::Expose;
+        });
+        window.resize(size + QSize(1000, 1000));
+        QTRY_VERIFY(exposures > 0);
+        QCOMPARE(window.frameGeometry().topLeft(), placed);
+        QWidget other;
+        other.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&other));
+        QCOMPARE(window.frameGeometry().topLeft(), placed);
+    }
+
     void tabOrder()
     {
-        const QStringList expected{"Edit1",     "z_dec_do_bin_citaj_zdola_hore",
-                                   "Button3",   "Edit3",
-                                   "Edit4",     "scita_1_10_nasobkov_cisla",
-                                   "Button2",   "z_bin_do_dec",
-                                   "Button1"};
+        // From the first, round to the first again.
+        QStringList expected = DesignedTabOrder();
+        expected << expected.takeFirst();
         QStringList visited;
         for (int step = 0; step < expected.size(); ++step) {
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
@@ -406,14 +589,15 @@ private slots:
     void memoKeys()
     {
         TMemo *memo = form->z_bin_do_dec;
+        const QString initial = memo->toPlainText();
         memo->setFocus();
         memo->moveCursor(QTextCursor::End);
         QTest::keyClick(memo, Qt::Key_Return);
         QTest::keyClicks(memo, "ab");
-        QCOMPARE(memo->toPlainText(), QStringLiteral("z_bin_do_dec\nab"));
+        QCOMPARE(memo->toPlainText(), initial + "\nab");
         QTest::keyClick(memo, Qt::Key_Tab);
         QCOMPARE(QApplication::focusWidget(), form->Button1);
-        QCOMPARE(memo->toPlainText(), QStringLiteral("z_bin_do_dec\nab"));
+        QCOMPARE(memo->toPlainText(), initial + "\nab");
     }
 
     // Enter with Shift or Ctrl breaks the line as Enter does, so that the next
@@ -437,6 +621,7 @@ private slots:
         QFETCH(int, key);
         QFETCH(Qt::KeyboardModifiers, modifiers);
         TMemo *memo = form->z_bin_do_dec;
+        const QString initial = memo->toPlainText();
         memo->setFocus();
         memo->moveCursor(QTextCursor::End);
         QTest::keyClick(memo, Qt::Key_Return);
@@ -445,7 +630,7 @@ private slots:
         QCOMPARE(memo->document()->blockCount(), 3);
         form->Edit3->setText("1011");
         QTest::mouseClick(form->Button2, Qt::LeftButton);
-        QCOMPARE(memo->toPlainText(), QStringLiteral("z_bin_do_dec\nab\n1011 cislo_2\n11 visledok\n"));
+        QCOMPARE(memo->toPlainText(), initial + "\nab\n1011 cislo_2\n11 visledok\n");
         QVERIFY(!memo->document()->toRawText().contains(QChar::LineSeparator));
     }
 
@@ -472,7 +657,7 @@ private slots:
         QFETCH(int, key);
         QFETCH(Qt::KeyboardModifiers, modifiers);
         QFETCH(QString, text);
-        const QString before = QStringLiteral("z_bin_do_dec\nab cd");
+        const QString before = form->z_bin_do_dec->toPlainText() + "\nab cd";
         QPlainTextEdit plain(form.get());
         plain.setGeometry(form->z_bin_do_dec->geometry());
         plain.setTabChangesFocus(true);
@@ -546,12 +731,13 @@ private slots:
     void typingStaysUndoable()
     {
         TMemo *memo = form->z_bin_do_dec;
+        const QString initial = memo->toPlainText();
         memo->Lines->Append("1");
         memo->setFocus();
         QTest::keyClicks(memo, "x");
         QVERIFY(memo->document()->isUndoAvailable());
         memo->undo();
-        QCOMPARE(memo->toPlainText(), QStringLiteral("z_bin_do_dec\n1\n"));
+        QCOMPARE(memo->toPlainText(), initial + "\n1\n");
     }
 
     // The table of clicks that the end-to-end tests read too.
@@ -825,27 +1011,45 @@ private slots:
         QFETCH(Qt::KeyboardModifiers, modifiers);
         QFETCH(bool, answers);
         bool shown = false;
-        bool gone = false;
-        QString keyboard; // the class that has the keyboard
+        bool acted = false; // a button went down, or the box went
+        QString answer;     // the button that went down last
+        QString keyboard;   // the class that has the keyboard
 
         QTimer::singleShot(0, [&] {
             auto *box = qobject_cast<TErrorBox *>(QApplication::activeModalWidget());
             QVERIFY(box);
             shown = true;
             QVERIFY(QTest::qWaitForWindowActive(box));
+            for (const auto which : {QDialogButtonBox::Ok, QDialogButtonBox::Cancel}) {
+                QAbstractButton *button = box->Button(which);
+                connect(button, &QAbstractButton::pressed, box, [&answer, button] { answer = button->text(); });
+            }
             for (int tab = 0; tab < tabs; ++tab)
                 QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
             keyboard = QApplication::focusWidget()->metaObject()->className();
             QTest::keyClick(QApplication::focusWidget(), Qt::Key(key), modifiers);
-            // A button pressed with its key is clicked a moment later.
-            gone = QTest::qWaitFor([box] { return !box->isVisible(); }, answers ? 5000 : 500);
-            if (!gone)
+            if (answers) {
+                // A button pressed with its key goes down at once and is
+                // clicked a moment later.
+                acted = QTest::qWaitFor([box] { return !box->isVisible(); }, 5000);
+            } else {
+                // Whatever the key set going has started by the time a call
+                // queued after it runs.
+                bool queuedAfterTheKey = false;
+                QMetaObject::invokeMethod(box, [&queuedAfterTheKey] { queuedAfterTheKey = true; },
+                                          Qt::QueuedConnection);
+                const bool reached = QTest::qWaitFor([&queuedAfterTheKey] { return queuedAfterTheKey; }, 5000);
+                acted = !reached || !answer.isEmpty() || !box->isVisible();
+            }
+            if (box->isVisible())
                 QTest::mouseClick(box->Button(QDialogButtonBox::Ok), Qt::LeftButton);
         });
         QVERIFY(Click(1, entry).isEmpty());
         QVERIFY(shown);
         QCOMPARE(keyboard, tabs == 2 ? "TMessageView" : "QPushButton");
-        QCOMPARE(gone, answers);
+        QCOMPARE(acted, answers);
+        if (answers)
+            QCOMPARE(answer, QStringLiteral("&OK"));
         QVERIFY(!Application->Terminated());
     }
 
@@ -891,9 +1095,11 @@ private slots:
 
     // The message is laid out in pieces, but it reads as one: a line of a
     // long run of sevens is as full as the width allows, where one piece ends
-    // and the next begins as well.
+    // and the next begins as well: on the first page as soon as the box is
+    // up, and on every page once the box has cut all its pieces.
     void errorBoxLinesStayFull()
     {
+        const QString entry(30000, u'7');
         bool shown = false;
         AnswerNextBox(QDialogButtonBox::Ok, [&](TErrorBox *box) {
             shown = true;
@@ -910,21 +1116,21 @@ private slots:
             QVERIFY(top.size() > 5);
             const int full = top.first();
             const auto allFull = [&] { return sevens(Shown(view)) == QList<int>(sevens(Shown(view)).size(), full); };
-            // The first page as soon as the box is up; the others once the
-            // box has had a moment.
             QVERIFY(allFull());
+            const QList<qsizetype> lineStarts = LineStarts(view, '"' + entry + "\" is an invalid integer.");
+            QVERIFY2(QTest::qWaitFor([&] { return AllCut(view, lineStarts); }, 20000), "the pieces were never all cut");
             int pages = 1;
             for (;;) {
                 const int last = Shown(view).last;
                 QTest::keyClick(view, Qt::Key_PageDown);
                 if (Shown(view).last == last)
                     break;
-                QTRY_VERIFY2_WITH_TIMEOUT(allFull(), qPrintable(QStringLiteral("page %1").arg(pages)), 5000);
+                QVERIFY2(allFull(), qPrintable(QStringLiteral("page %1").arg(pages)));
                 ++pages;
             }
             QVERIFY(pages > 5);
         });
-        QVERIFY(Click(1, QString(30000, u'7')).isEmpty());
+        QVERIFY(Click(1, entry).isEmpty());
         QVERIFY(shown);
     }
 
@@ -964,18 +1170,27 @@ private slots:
         fresh.copy();
         QCOMPARE(clipboard->text(), message);
 
-        // In the box, as it comes up, and at every turn of its event loop for
-        // half a second, while the pieces are cut again for its width.
+        // In the box, as it comes up, and before every event the view takes
+        // while it cuts the pieces again for its width (each slice of that
+        // work comes as one), until it has cut them all.
         bool shown = false;
-        bool broken = true;
+        bool cut = false;
+        int broken = 0;
         AnswerNextBox(QDialogButtonBox::Ok, [&](TErrorBox *box) {
             shown = true;
-            const auto wrong = [&] { return halvesApart(box->MessageView()) != 0 || box->Text() != BoxText(entry); };
-            broken = wrong() || QTest::qWaitFor(wrong, 500);
+            TMessageView *view = box->MessageView();
+            QVERIFY2(Shown(view).last < view->document()->characterCount() - 1, "nothing left to cut with the box up");
+            const auto wrong = [&] { return halvesApart(view) != 0 || box->Text() != BoxText(entry); };
+            broken += wrong();
+            BeforeEachEvent watch(view, [&](QEvent *) { broken += wrong(); });
+            const QList<qsizetype> lineStarts = LineStarts(view, '"' + entry + "\" is an invalid integer.");
+            cut = QTest::qWaitFor([&] { return AllCut(view, lineStarts); }, 20000);
+            broken += wrong();
         });
         QVERIFY(Click(1, entry).isEmpty());
         QVERIFY(shown);
-        QVERIFY(!broken);
+        QVERIFY2(cut, "the pieces were never all cut");
+        QCOMPARE(broken, 0);
     }
 
     // The error box's first line: the error's message with a full stop added
@@ -1070,6 +1285,7 @@ private slots:
         main->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(main));
 
+        const QString memoBefore = main->z_dec_do_bin_citaj_zdola_hore->toPlainText();
         bool shown = false;
         QWidget *owner = nullptr;
         QTimer::singleShot(0, [answer, &shown, &owner] {
@@ -1092,7 +1308,7 @@ private slots:
         QVERIFY(!main->isVisible());
         QVERIFY(!secondForm->isVisible());
         // Nothing was appended on the way out.
-        QCOMPARE(main->z_dec_do_bin_citaj_zdola_hore->toPlainText(), QStringLiteral("z_dec_do_bin_citaj_zdola_hore"));
+        QCOMPARE(main->z_dec_do_bin_citaj_zdola_hore->toPlainText(), memoBefore);
 
         // On the way out, a further error is not reported.
         bool again = false;
@@ -1141,8 +1357,17 @@ private:
 
 int main(int argc, char *argv[])
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    // The offscreen platform, with the screens the test places windows on.
+    QTemporaryDir configuration;
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") || qgetenv("QT_QPA_PLATFORM") == "offscreen") {
+        QFile screens(configuration.filePath(QStringLiteral("screens.json")));
+        if (!configuration.isValid() || !screens.open(QIODevice::WriteOnly) ||
+            screens.write(offscreenScreens) != qint64(std::strlen(offscreenScreens)) || !screens.flush()) {
+            std::fprintf(stderr, "form_test: cannot write the offscreen platform's screens\n");
+            return 1;
+        }
+        qputenv("QT_QPA_PLATFORM", "offscreen:configfile=" + QFile::encodeName(screens.fileName()));
+    }
     TApplication application(argc, argv);
     FormTest test;
     return QTest::qExec(&test, argc, argv);

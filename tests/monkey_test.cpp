@@ -85,6 +85,7 @@ public:
         edits_ = {form.Edit1, form.Edit3, form.Edit4};
         memos_ = {form.z_dec_do_bin_citaj_zdola_hore, form.z_bin_do_dec, form.scita_1_10_nasobkov_cisla};
         for (int column = 0; column < 3; ++column) {
+            initialEntries_[column] = edits_[column]->text();
             // Connected after the form's own binding, so clicked() arrives here
             // once the handler has run.
             connect(buttons_[column], &QAbstractButton::pressed, this, [this] { Snapshot(); });
@@ -140,7 +141,7 @@ public:
             memos_[column]->document()->clear();
             // setText also drops the entry's undo history, which grows with
             // every edit by the toolkit's design.
-            edits_[column]->setText("0");
+            edits_[column]->setText(initialEntries_[column]);
             ClickButton(column); // an append drops the memo's undo history
         }
         QCoreApplication::processEvents();
@@ -153,6 +154,7 @@ private:
     std::array<QPushButton *, 3> buttons_;
     std::array<TEdit *, 3> edits_;
     std::array<TMemo *, 3> memos_;
+    std::array<QString, 3> initialEntries_; // what the entries held when the window opened
 
     // What the window held when a button went down.
     std::array<QString, 3> memosBefore_, editsBefore_;

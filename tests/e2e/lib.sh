@@ -95,7 +95,8 @@ stop_display() {
     wait 2>/dev/null || true
 }
 
-# Starts the program and waits for its window; sets APP_PID and WIN.
+# Starts the program and waits for its window, and where a window manager
+# runs, for the window to take the focus; sets APP_PID and WIN.
 # WINDOW_SECONDS is how long the window may take (20 s unless set).
 start_app() {
     unset QT_QPA_PLATFORM
@@ -104,6 +105,7 @@ start_app() {
     local column
     for column in 1 2 3; do MEMO_HOLDS[$column]=${MEMO_NAME[$column]}; done
     WIN=$(timeout "${WINDOW_SECONDS:-20}" xdotool search --sync --onlyvisible --name '^Form1$' | head -n1) || fail "no window"
+    window_manager_up || return 0
     xdotool windowactivate --sync "$WIN" >/dev/null 2>&1 || true
     wait_until 10 is_active "$WIN" || fail "the window did not take the focus"
 }

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Text pasted into an entry through the real X clipboard is cut at its first
 # line break: a result line copied from a memo pastes as the number alone and
-# the click takes it; a table of texts pasted with Ctrl+V, and the primary
-# selection pasted with the middle button.
+# the click takes it; a table of texts pasted with Ctrl+V; and a table of the
+# ways to paste, each with the primary selection and the clipboard holding
+# different texts, so that each shows which of them it took.
 EXE=$1
 source "$(dirname "$0")/lib.sh"
 
@@ -69,13 +70,37 @@ for row in "${cases[@]}"; do
     expect_entry 1 "$held." "Ctrl+V of $(printf '%q' "$pasted")"
 done
 
-# The middle button pastes the primary selection, cut the same way. (Selecting
-# the entry's text to empty it sets the primary selection, so it comes after.)
-empty_entry 2
-put_selection primary $'42\n43'
-# shellcheck disable=SC2086
-xdotool mousemove --window "$WIN" ${ENTRY[2]} click 2
-expect_entry 2 42 "middle-button paste"
+# The middle button and Ctrl+Shift+Insert paste the primary selection, cut
+# the same way; Ctrl+V and Shift+Insert paste the clipboard.
+# way | primary selection | clipboard | what the entry holds
+cases=(
+    $'middle button|42\n43|77\n78|42'
+    $'middle button|42|77|42'
+    $'middle button|\r\n5|77|'
+    $'ctrl+shift+Insert|42\n43|77\n78|42'
+    $'ctrl+shift+Insert|42|77|42'
+    $'ctrl+shift+Insert|\r\n5|77|'
+    $'ctrl+v|77\n78|42\n43|42'
+    $'shift+Insert|77\n78|42\n43|42'
+)
+for row in "${cases[@]}"; do
+    way=${row%%|*} rest=${row#*|}
+    selection=${rest%%|*} rest=${rest#*|}
+    clipboard=${rest%%|*} held=${rest#*|}
+    # Selecting the entry's text to empty it sets the primary selection, so
+    # both are set after.
+    empty_entry 2
+    put_selection primary "$selection"
+    put_selection clipboard "$clipboard"
+    if [[ $way == "middle button" ]]; then
+        # shellcheck disable=SC2086
+        xdotool mousemove --window "$WIN" ${ENTRY[2]} click 2
+    else
+        xdotool key --clearmodifiers "$way"
+    fi
+    xdotool key --clearmodifiers period
+    expect_entry 2 "$held." "$way, with $(printf '%q' "$selection") selected and $(printf '%q' "$clipboard") copied"
+done
 
 xdotool key --clearmodifiers alt+F4
 expect_exit 0

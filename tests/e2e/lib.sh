@@ -95,6 +95,31 @@ stop_display() {
     wait 2>/dev/null || true
 }
 
+# Prints the ids of the visible windows whose names match PATTERN, one a
+# line, or nothing when there are none. xdotool ends with an X error when a
+# window goes away while it searches (Wine opens and closes windows of its own
+# as it starts); the search is then made again.
+visible_windows() { # pattern
+    local found attempt
+    for attempt in {1..50}; do
+        found=$(xdotool search --onlyvisible --name "$1" 2>&1) || true
+        if [[ $found != *"X Error"* ]]; then
+            grep -E '^[0-9]+$' <<<"$found" || true
+            return 0
+        fi
+        sleep 0.1
+    done
+    fail "xdotool could not list the windows: $found"
+}
+
+# Waits, at most SECONDS, for a visible window whose name matches PATTERN,
+# and prints its id.
+wait_window() { # seconds pattern
+    local pattern=$2 id=
+    wait_until "$1" eval 'id=$(visible_windows "$pattern" | head -n1); [[ -n $id ]]' || return 1
+    echo "$id"
+}
+
 # Starts the program and waits for its window, and where a window manager
 # runs, for the window to take the focus; sets APP_PID and WIN.
 # WINDOW_SECONDS is how long the window may take (20 s unless set).
@@ -104,7 +129,7 @@ start_app() {
     APP_PID=$!
     local column
     for column in 1 2 3; do MEMO_HOLDS[$column]=${MEMO_NAME[$column]}; done
-    WIN=$(timeout "${WINDOW_SECONDS:-20}" xdotool search --sync --onlyvisible --name '^Form1$' | head -n1) || fail "no window"
+    WIN=$(wait_window "${WINDOW_SECONDS:-20}" '^Form1$') || fail "no window"
     window_manager_up || return 0
     xdotool windowactivate --sync "$WIN" >/dev/null 2>&1 || true
     wait_until 10 is_active "$WIN" || fail "the window did not take the focus"
@@ -301,14 +326,12 @@ memo_holds() { # N expected
 
 # Waits for the error box to come up and take the focus; sets BOX.
 wait_box() {
-    BOX=$(timeout 10 xdotool search --sync --onlyvisible --name "^$(basename "$EXE")\$" | head -n1) ||
-        fail "no error box"
+    BOX=$(wait_window 10 "^$(basename "$EXE")\$") || fail "no error box"
     wait_until 10 is_active "$BOX" || fail "the error box did not take the focus"
 }
 
 # Waits for the error box to go and the window to have the focus again.
 wait_box_gone() {
-    wait_until 10 eval '! xdotool search --onlyvisible --name "^$(basename "$EXE")\$" >/dev/null' ||
-        fail "the error box stayed"
+    wait_until 10 eval '[[ -z $(visible_windows "^$(basename "$EXE")\$") ]]' || fail "the error box stayed"
     wait_until 10 is_active "$WIN" || fail "the window did not get the focus back"
 }

@@ -130,7 +130,7 @@ msiexec /i "$WORK/cisla-$lower-win64.msi" /qn || code=$?
 [[ $code -ne 0 ]] || fail "installing $lower over $higher silently was not refused"
 WINEDEBUG=+msgbox msiexec /i "$WORK/cisla-$lower-win64.msi" /qb 2>"$WORK/msgbox.log" &
 installer=$!
-box=$(timeout 60 xdotool search --sync --onlyvisible --name '^Install Failed$' | head -n1) ||
+box=$(wait_window 60 '^Install Failed$') ||
     fail "installing $lower over $higher showed no message"
 message="A newer version of cisla is already installed. To go back to version $lower, remove the newer one first."
 wait_until 10 grep -qF "L\"$message\"" "$WORK/msgbox.log" ||

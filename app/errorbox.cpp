@@ -361,21 +361,6 @@ QMimeData *TMessageView::createMimeDataFromSelection() const
     return data;
 }
 
-// The view shows no focus of its own (it has no frame, and its caret may be
-// where it cannot be seen): the box draws the style's focus rectangle round
-// it while it has the keyboard.
-void TMessageView::focusInEvent(QFocusEvent *event)
-{
-    QPlainTextEdit::focusInEvent(event);
-    window()->update();
-}
-
-void TMessageView::focusOutEvent(QFocusEvent *event)
-{
-    QPlainTextEdit::focusOutEvent(event);
-    window()->update();
-}
-
 void TMessageView::keyPressEvent(QKeyEvent *event)
 {
 #if defined(Q_OS_WIN)
@@ -442,6 +427,11 @@ TErrorBox::TErrorBox(const QString &title, const QString &message, const QString
     connect(buttons_, &QDialogButtonBox::accepted, this, &QDialog::accept);
     // Cancel; Escape and the close button reject too.
     connect(buttons_, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    // The focus rectangle follows the keyboard (see paintEvent).
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget *from, QWidget *to) {
+        if (isAncestorOf(from) || isAncestorOf(to))
+            update();
+    });
 }
 
 // Sized to the screen the box comes up on, on the owner's: as wide as a message
@@ -483,17 +473,23 @@ void TErrorBox::showEvent(QShowEvent *event)
 void TErrorBox::paintEvent(QPaintEvent *event)
 {
     QDialog::paintEvent(event);
-    TMessageView *view = MessageView();
-    if (!view->hasFocus())
+    // The style's focus rectangle round whichever of the message, OK and
+    // Cancel has the keyboard. The message shows no focus of its own (it has
+    // no frame, and its caret may be out of sight); and a style may draw the
+    // default button alike with and without the keyboard (Fusion does since
+    // Qt 6.8), while OK is the default whenever the message has the keyboard.
+    QWidget *focused = focusWidget();
+    if (!focused || !focused->hasFocus())
         return;
-    // In the room the box leaves round the message, as far out as the style
-    // sets a focus frame apart from its widget.
+    // In the room the box leaves round them, as far out as the style sets a
+    // focus frame apart from its widget.
     QStyleOptionFocusRect option;
-    option.initFrom(view);
+    option.initFrom(focused);
     option.backgroundColor = palette().color(QPalette::Window);
-    const int across = style()->pixelMetric(QStyle::PM_FocusFrameHMargin, &option, view);
-    const int down = style()->pixelMetric(QStyle::PM_FocusFrameVMargin, &option, view);
-    option.rect = QRect(view->mapTo(this, QPoint(0, 0)), view->size()).adjusted(-across, -down, across, down);
+    const int across = style()->pixelMetric(QStyle::PM_FocusFrameHMargin, &option, focused);
+    const int down = style()->pixelMetric(QStyle::PM_FocusFrameVMargin, &option, focused);
+    option.rect =
+        QRect(focused->mapTo(this, QPoint(0, 0)), focused->size()).adjusted(-across, -down, across, down);
     QPainter painter(this);
     style()->drawPrimitive(QStyle::PE_FrameFocusRect, &option, &painter, this);
 }

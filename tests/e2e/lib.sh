@@ -332,6 +332,8 @@ wait_box() {
 
 # Waits for the error box to go and the window to have the focus again.
 wait_box_gone() {
-    wait_until 10 eval '[[ -z $(visible_windows "^$(basename "$EXE")\$") ]]' || fail "the error box stayed"
+    local boxes
+    wait_until 10 eval 'boxes=$(visible_windows "^$(basename "$EXE")\$") && [[ -z $boxes ]]' ||
+        fail "the error box stayed"
     wait_until 10 is_active "$WIN" || fail "the window did not get the focus back"
 }

@@ -49,7 +49,8 @@ expect_entry 3 165 "the copied line pasted"
 press_button 3
 expected+=$'\n165\n330\n495\n660\n825\n990\n1155\n1320\n1485\n1650\n9075'
 expect_memo 3 "$expected" "click after pasting the copied line"
-[[ -z $(visible_windows "^$(basename "$EXE")\$") ]] || fail "an error box came up"
+boxes=$(visible_windows "^$(basename "$EXE")\$")
+[[ -z $boxes ]] || fail "an error box came up"
 
 # pasted | what the entry holds
 cases=(

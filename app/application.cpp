@@ -1,5 +1,7 @@
 #include "application.h"
 
+#include "accessibletext.h"
+#include "controls.h"
 #include "errorbox.h"
 #include "title.h"
 
@@ -50,6 +52,18 @@ static QAccessibleInterface *FormAccessible(const QString &key, QObject *object)
     if (key != QLatin1String("TForm") || !object->isWidgetType())
         return nullptr;
     return new QAccessibleWidget(static_cast<QWidget *>(object), QAccessible::Window);
+}
+
+// Entries and memos answer a screen reader's every question on their text
+// themselves (see accessibletext.h): for an entry, Qt would take its words
+// and sentences from a generic lookup that does not end at the text's end.
+static QAccessibleInterface *TextAccessibleFactory(const QString &key, QObject *object)
+{
+    if (key == QLatin1String("TEdit"))
+        return new EditAccessible(static_cast<TEdit *>(object));
+    if (key == QLatin1String("TMemo"))
+        return new MemoAccessible(static_cast<TMemo *>(object));
+    return nullptr;
 }
 #endif
 
@@ -183,6 +197,7 @@ TApplication::TApplication(int &argc, char **argv)
     ::Application = this;
 #if QT_CONFIG(accessibility)
     QAccessible::installFactory(FormAccessible);
+    QAccessible::installFactory(TextAccessibleFactory);
     QAccessible::installFactory(ErrorBoxAccessible);
 #endif
 }

@@ -65,6 +65,9 @@ public:
     using QLineEdit::QLineEdit;
     // The current content exactly as shown, as UTF-8.
     std::string Text() const { return text().toStdString(); }
+    // Where the character at OFFSET is drawn, in the entry's own pixels; an
+    // empty rectangle past the end of the text.
+    QRect CharacterRect(int offset) const;
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;

@@ -1,5 +1,7 @@
 #include "errorbox.h"
 
+#include "accessibletext.h"
+
 #include <QAccessible>
 #include <QAccessibleWidget>
 #include <QAbstractTextDocumentLayout>
@@ -73,100 +75,46 @@ private:
 };
 
 // The message as a screen reader reads it: a read-only text whose characters,
-// words and lines are the message's own, whatever pieces the view holds it in.
-// Offsets here are offsets in the message.
-class MessageViewAccessible : public QAccessibleWidget, public QAccessibleTextInterface
+// words, sentences and paragraphs are the message's own, whatever pieces the
+// view holds it in, and whose lines are those the view shows. Offsets here
+// are offsets in the message.
+class MessageViewAccessible : public PlainTextAccessible
 {
 public:
-    explicit MessageViewAccessible(TMessageView *view) : QAccessibleWidget(view, QAccessible::EditableText) {}
+    explicit MessageViewAccessible(TMessageView *view) : PlainTextAccessible(view) {}
 
-    void *interface_cast(QAccessible::InterfaceType type) override
-    {
-        if (type == QAccessible::TextInterface)
-            return static_cast<QAccessibleTextInterface *>(this);
-        return QAccessibleWidget::interface_cast(type);
-    }
-    QAccessible::State state() const override
-    {
-        QAccessible::State state = QAccessibleWidget::state();
-        state.readOnly = true;
-        state.multiLine = true;
-        state.selectableText = true;
-        return state;
-    }
+    using PlainTextAccessible::text;
+    QString text(int start, int end) const override { return Message().mid(start, std::max(0, end - start)); }
+    int characterCount() const override { return int(Message().size()); }
 
-    QString text(int start, int end) const override { return View()->Message().mid(start, end - start); }
-    int characterCount() const override { return int(View()->Message().size()); }
-    int cursorPosition() const override { return int(View()->Offset(View()->textCursor().position())); }
-    void setCursorPosition(int offset) override { Select(offset, offset); }
+protected:
+    int Offset(int position) const override { return int(MessageView()->Offset(position)); }
+    int Position(int offset) const override { return MessageView()->Position(offset); }
 
-    int selectionCount() const override { return View()->textCursor().hasSelection() ? 1 : 0; }
-    void selection(int index, int *start, int *end) const override
+    // From the end of the paragraph before, or the message's start, to the
+    // end of this one, or the message's end.
+    Range ParagraphAt(int offset) const override
     {
-        *start = *end = 0;
-        const QTextCursor cursor = View()->textCursor();
-        if (index == 0 && cursor.hasSelection()) {
-            *start = int(View()->Offset(cursor.selectionStart()));
-            *end = int(View()->Offset(cursor.selectionEnd()));
+        const QString &message = Message();
+        int start = offset;
+        while (start > 0) {
+            const qsizetype end = start - 1 + ParagraphEnd(message, start - 1);
+            // A line break of two characters ends its paragraph after both.
+            if (end > start - 1 && end <= offset)
+                break;
+            --start;
         }
-    }
-    void addSelection(int start, int end) override { Select(start, end); }
-    void setSelection(int index, int start, int end) override
-    {
-        if (index == 0)
-            Select(start, end);
-    }
-    void removeSelection(int index) override
-    {
-        if (index == 0)
-            setCursorPosition(cursorPosition());
-    }
-
-    QRect characterRect(int offset) const override
-    {
-        TMessageView *view = View();
-        QTextCursor cursor(view->document());
-        cursor.setPosition(view->Position(offset));
-        QRect rect = view->cursorRect(cursor);
-        // As wide as the way to the next caret place on the same line.
-        if (!cursor.atEnd()) {
-            cursor.movePosition(QTextCursor::NextCharacter);
-            const QRect next = view->cursorRect(cursor);
-            if (next.top() == rect.top())
-                rect.setRight(std::max(rect.left(), next.left() - 1));
-        }
-        return QRect(view->viewport()->mapToGlobal(rect.topLeft()), rect.size());
-    }
-    int offsetAtPoint(const QPoint &point) const override
-    {
-        TMessageView *view = View();
-        const QPoint at = view->viewport()->mapFromGlobal(point);
-        if (!view->viewport()->rect().contains(at))
-            return -1;
-        return int(view->Offset(view->cursorForPosition(at).position()));
-    }
-    void scrollToSubstring(int start, int /*end*/) override
-    {
-        Select(start, start);
-        View()->ensureCursorVisible();
-    }
-    QString attributes(int /*offset*/, int *start, int *end) const override
-    {
-        *start = 0;
-        *end = characterCount();
-        return QString();
+        int end = start;
+        while (end < message.size() && ParagraphEnd(message, end) == 0)
+            ++end;
+        if (end < message.size())
+            end += int(ParagraphEnd(message, end));
+        return {start, end};
     }
 
 private:
-    TMessageView *View() const { return static_cast<TMessageView *>(widget()); }
-    void Select(int anchor, int offset)
-    {
-        TMessageView *view = View();
-        QTextCursor cursor = view->textCursor();
-        cursor.setPosition(view->Position(anchor));
-        cursor.setPosition(view->Position(offset), QTextCursor::KeepAnchor);
-        view->setTextCursor(cursor);
-    }
+    TMessageView *MessageView() const { return static_cast<TMessageView *>(widget()); }
+    const QString &Message() const { return MessageView()->Text(); }
 };
 
 } // namespace

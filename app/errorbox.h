@@ -38,6 +38,8 @@ public:
     // again and each paragraph end as it was.
     QString Between(int from, int to) const { return message_.mid(Offset(from), Offset(to) - Offset(from)); }
     QString Message() const { return Between(0, document()->characterCount() - 1); }
+    // The message as it was given.
+    const QString &Text() const { return message_; }
 
     // Takes the width the message needs, at most `maxWidth`, and its height,
     // at most `maxHeight`; beyond that, it scrolls.

@@ -160,14 +160,19 @@ def long_message(app, control):
           f"the message reads as {text.characterCount} characters, not the {len(message)} of the message")
     for offset in (1030, message.rindex("cd") + 1):
         word = next(m for m in re.finditer(r"\w+", message) if m.start() <= offset < m.end())
+        # From its start to the next word's: the word, then what follows it.
         got, start, _ = text.getTextAtOffset(offset, pyatspi.TEXT_BOUNDARY_WORD_START)
-        check((got.strip(), start) == (word.group(), word.start()),
+        after = got[len(word.group()):]
+        check((got[:len(word.group())], start) == (word.group(), word.start()) and not re.search(r"\w", after),
               f"the word at {offset} reads {got!r} from {start}, not {word.group()!r} from {word.start()}")
+    # A line is one line of the screen: a part of the message's line that
+    # holds the offset, no more.
     line_break = message.index("\n")
-    for offset, line in ((1030, message[:line_break + 1]), (len(message) - 40, message[line_break + 1:])):
-        got, start, _ = text.getTextAtOffset(offset, pyatspi.TEXT_BOUNDARY_LINE_START)
-        check(got == line, f"the line at {offset} reads {len(got)} characters from {start}, "
-                           f"not the {len(line)} of the message's line")
+    for offset, first, last in ((1030, 0, line_break + 1), (len(message) - 40, line_break + 1, len(message))):
+        got, start, end = text.getTextAtOffset(offset, pyatspi.TEXT_BOUNDARY_LINE_START)
+        check(got == message[start:end] and first <= start <= offset < end <= last and end - start < last - first,
+              f"the line at {offset} reads {len(got)} characters from {start} to {end}, not a line of the screen "
+              f"within the message's line from {first} to {last}")
     ok = find(alert, pyatspi.ROLE_PUSH_BUTTON, "OK")
     if check(ok is not None, "long alert without OK"):
         press(ok, "OK")

@@ -1,0 +1,393 @@
+#include "accessibletext.h"
+
+#include "controls.h"
+
+#include <QAbstractTextDocumentLayout>
+#include <QPlainTextEdit>
+#include <QTextBlock>
+#include <QTextBoundaryFinder>
+#include <QTextCursor>
+#include <QTextLayout>
+
+#include <algorithm>
+
+TextAccessible::TextAccessible(QWidget *widget, QAccessible::Role role) : QAccessibleWidget(widget, role) {}
+
+void *TextAccessible::interface_cast(QAccessible::InterfaceType type)
+{
+    if (type == QAccessible::TextInterface)
+        return static_cast<QAccessibleTextInterface *>(this);
+    return QAccessibleWidget::interface_cast(type);
+}
+
+TextAccessible::Range TextAccessible::UnitAt(int offset, QAccessible::TextBoundaryType type) const
+{
+    switch (type) {
+    case QAccessible::NoBoundary:
+        return {0, characterCount()};
+    case QAccessible::LineBoundary:
+        return LineAt(offset);
+    case QAccessible::ParagraphBoundary:
+        return ParagraphAt(offset);
+    default:
+        break;
+    }
+
+    // Characters, words and sentences, found in their paragraph alone.
+    const Range paragraph = ParagraphAt(offset);
+    const QString text = this->text(paragraph.first, paragraph.second);
+    int at = offset - paragraph.first;
+    if (type == QAccessible::CharBoundary) {
+        if (at >= text.size())
+            return {offset, offset};
+        // A character as the user sees one: a surrogate pair, or a letter
+        // with its combining marks, is one.
+        QTextBoundaryFinder characters(QTextBoundaryFinder::Grapheme, text);
+        characters.setPosition(at);
+        const int start = characters.isAtBoundary() ? at : int(characters.toPreviousBoundary());
+        characters.setPosition(at);
+        return {paragraph.first + start, paragraph.first + int(characters.toNextBoundary())};
+    }
+    if (text.isEmpty())
+        return {paragraph.first, paragraph.first};
+    if (at == text.size())
+        --at; // the end of the text: in its last unit
+
+    // From the last start of a word (or sentence) at or before the offset,
+    // or the paragraph's start, to the next start after it, or the
+    // paragraph's end. Each step moves the finder one boundary on, and it
+    // stops at either end, so both searches end.
+    QTextBoundaryFinder units(type == QAccessible::WordBoundary ? QTextBoundaryFinder::Word
+                                                                : QTextBoundaryFinder::Sentence,
+                              text);
+    units.setPosition(at);
+    while (units.position() > 0 && !(units.boundaryReasons() & QTextBoundaryFinder::StartOfItem))
+        units.toPreviousBoundary();
+    const int start = int(units.position());
+    units.setPosition(at);
+    qsizetype end;
+    do {
+        end = units.toNextBoundary();
+    } while (end > 0 && end < text.size() && !(units.boundaryReasons() & QTextBoundaryFinder::StartOfItem));
+    if (end < 0)
+        end = text.size();
+    return {paragraph.first + start, paragraph.first + int(end)};
+}
+
+QString TextAccessible::Answer(Range range, int *start, int *end) const
+{
+    *start = range.first;
+    *end = range.second;
+    return range.first < range.second ? text(range.first, range.second) : QString();
+}
+
+// The offset a query is about, or -1 if it lies outside the text.
+static int Normalized(const QAccessibleTextInterface &text, int offset)
+{
+    if (offset == -2)
+        return text.cursorPosition();
+    const int length = text.characterCount();
+    if (offset == -1)
+        return length;
+    return offset >= 0 && offset <= length ? offset : -1;
+}
+
+QString TextAccessible::textAtOffset(int offset, QAccessible::TextBoundaryType type, int *start, int *end) const
+{
+    offset = Normalized(*this, offset);
+    if (offset < 0)
+        return Answer({-1, -1}, start, end);
+    return Answer(UnitAt(offset, type), start, end);
+}
+
+QString TextAccessible::textBeforeOffset(int offset, QAccessible::TextBoundaryType type, int *start, int *end) const
+{
+    offset = Normalized(*this, offset);
+    if (offset < 0)
+        return Answer({-1, -1}, start, end);
+    const Range at = UnitAt(offset, type);
+    if (at.first <= 0)
+        return Answer({0, 0}, start, end);
+    return Answer(UnitAt(at.first - 1, type), start, end);
+}
+
+QString TextAccessible::textAfterOffset(int offset, QAccessible::TextBoundaryType type, int *start, int *end) const
+{
+    offset = Normalized(*this, offset);
+    if (offset < 0)
+        return Answer({-1, -1}, start, end);
+    const int length = characterCount();
+    const Range at = UnitAt(offset, type);
+    if (at.second >= length)
+        return Answer({length, length}, start, end);
+    return Answer(UnitAt(at.second, type), start, end);
+}
+
+EditAccessible::EditAccessible(TEdit *edit) : TextAccessible(edit, QAccessible::EditableText) {}
+
+TEdit *EditAccessible::Edit() const { return static_cast<TEdit *>(widget()); }
+
+void *EditAccessible::interface_cast(QAccessible::InterfaceType type)
+{
+    if (type == QAccessible::EditableTextInterface)
+        return static_cast<QAccessibleEditableTextInterface *>(this);
+    return TextAccessible::interface_cast(type);
+}
+
+QAccessible::State EditAccessible::state() const
+{
+    QAccessible::State state = TextAccessible::state();
+    state.editable = true;
+    state.readOnly = Edit()->isReadOnly();
+    state.selectableText = true;
+    return state;
+}
+
+QString EditAccessible::text(QAccessible::Text kind) const
+{
+    if (kind == QAccessible::Value)
+        return Edit()->text();
+    return TextAccessible::text(kind);
+}
+
+void EditAccessible::setText(QAccessible::Text kind, const QString &text)
+{
+    if (kind == QAccessible::Value)
+        Edit()->setText(text);
+    else
+        TextAccessible::setText(kind, text);
+}
+
+QString EditAccessible::text(int start, int end) const { return Edit()->text().mid(start, std::max(0, end - start)); }
+int EditAccessible::characterCount() const { return int(Edit()->text().size()); }
+int EditAccessible::cursorPosition() const { return Edit()->cursorPosition(); }
+void EditAccessible::setCursorPosition(int offset) { Edit()->setCursorPosition(offset); }
+int EditAccessible::selectionCount() const { return Edit()->hasSelectedText() ? 1 : 0; }
+
+void EditAccessible::selection(int index, int *start, int *end) const
+{
+    *start = *end = 0;
+    if (index == 0 && Edit()->hasSelectedText()) {
+        *start = Edit()->selectionStart();
+        *end = Edit()->selectionEnd();
+    }
+}
+
+void EditAccessible::addSelection(int start, int end) { setSelection(0, start, end); }
+
+void EditAccessible::setSelection(int index, int start, int end)
+{
+    if (index == 0)
+        Edit()->setSelection(start, end - start);
+}
+
+void EditAccessible::removeSelection(int index)
+{
+    if (index == 0)
+        Edit()->deselect();
+}
+
+QRect EditAccessible::characterRect(int offset) const
+{
+    const QRect rect = Edit()->CharacterRect(offset);
+    return rect.isValid() ? QRect(Edit()->mapToGlobal(rect.topLeft()), rect.size()) : QRect();
+}
+
+int EditAccessible::offsetAtPoint(const QPoint &point) const
+{
+    const QPoint at = Edit()->mapFromGlobal(point);
+    return Edit()->rect().contains(at) ? Edit()->cursorPositionAt(at) : -1;
+}
+
+void EditAccessible::scrollToSubstring(int start, int end)
+{
+    Edit()->setCursorPosition(end);
+    Edit()->setCursorPosition(start);
+}
+
+QString EditAccessible::attributes(int /*offset*/, int *start, int *end) const
+{
+    // One font and colour throughout.
+    *start = 0;
+    *end = characterCount();
+    return QString();
+}
+
+void EditAccessible::deleteText(int start, int end) { Edit()->setText(Edit()->text().remove(start, end - start)); }
+void EditAccessible::insertText(int offset, const QString &text)
+{
+    Edit()->setText(Edit()->text().insert(offset, text));
+}
+void EditAccessible::replaceText(int start, int end, const QString &text)
+{
+    Edit()->setText(Edit()->text().replace(start, end - start, text));
+}
+
+TextAccessible::Range EditAccessible::ParagraphAt(int /*offset*/) const { return {0, characterCount()}; }
+TextAccessible::Range EditAccessible::LineAt(int /*offset*/) const { return {0, characterCount()}; }
+
+PlainTextAccessible::PlainTextAccessible(QPlainTextEdit *view) : TextAccessible(view, QAccessible::EditableText) {}
+
+QPlainTextEdit *PlainTextAccessible::View() const { return static_cast<QPlainTextEdit *>(widget()); }
+
+QAccessible::State PlainTextAccessible::state() const
+{
+    QAccessible::State state = TextAccessible::state();
+    state.readOnly = View()->isReadOnly();
+    state.editable = !state.readOnly;
+    state.multiLine = true;
+    state.selectableText = true;
+    return state;
+}
+
+QString PlainTextAccessible::text(int start, int end) const
+{
+    QTextCursor cursor(View()->document());
+    cursor.setPosition(Position(start));
+    cursor.setPosition(Position(end), QTextCursor::KeepAnchor);
+    return cursor.selectedText().replace(QChar::ParagraphSeparator, u'\n');
+}
+
+int PlainTextAccessible::characterCount() const { return Offset(View()->document()->characterCount() - 1); }
+int PlainTextAccessible::cursorPosition() const { return Offset(View()->textCursor().position()); }
+void PlainTextAccessible::setCursorPosition(int offset) { Select(offset, offset); }
+int PlainTextAccessible::selectionCount() const { return View()->textCursor().hasSelection() ? 1 : 0; }
+
+void PlainTextAccessible::selection(int index, int *start, int *end) const
+{
+    *start = *end = 0;
+    const QTextCursor cursor = View()->textCursor();
+    if (index == 0 && cursor.hasSelection()) {
+        *start = Offset(cursor.selectionStart());
+        *end = Offset(cursor.selectionEnd());
+    }
+}
+
+void PlainTextAccessible::addSelection(int start, int end) { Select(start, end); }
+
+void PlainTextAccessible::setSelection(int index, int start, int end)
+{
+    if (index == 0)
+        Select(start, end);
+}
+
+void PlainTextAccessible::removeSelection(int index)
+{
+    if (index == 0)
+        setCursorPosition(cursorPosition());
+}
+
+void PlainTextAccessible::Select(int anchor, int offset)
+{
+    QTextCursor cursor = View()->textCursor();
+    cursor.setPosition(Position(anchor));
+    cursor.setPosition(Position(offset), QTextCursor::KeepAnchor);
+    View()->setTextCursor(cursor);
+}
+
+QRect PlainTextAccessible::characterRect(int offset) const
+{
+    QPlainTextEdit *view = View();
+    QTextCursor cursor(view->document());
+    cursor.setPosition(Position(offset));
+    QRect rect = view->cursorRect(cursor);
+    // As wide as the way to the next caret place on the same line.
+    if (!cursor.atEnd()) {
+        cursor.movePosition(QTextCursor::NextCharacter);
+        const QRect next = view->cursorRect(cursor);
+        if (next.top() == rect.top())
+            rect.setRight(std::max(rect.left(), next.left() - 1));
+    }
+    return QRect(view->viewport()->mapToGlobal(rect.topLeft()), rect.size());
+}
+
+int PlainTextAccessible::offsetAtPoint(const QPoint &point) const
+{
+    QPlainTextEdit *view = View();
+    const QPoint at = view->viewport()->mapFromGlobal(point);
+    if (!view->viewport()->rect().contains(at))
+        return -1;
+    return Offset(view->cursorForPosition(at).position());
+}
+
+void PlainTextAccessible::scrollToSubstring(int start, int /*end*/)
+{
+    Select(start, start);
+    View()->ensureCursorVisible();
+}
+
+QString PlainTextAccessible::attributes(int /*offset*/, int *start, int *end) const
+{
+    // One font and colour throughout.
+    *start = 0;
+    *end = characterCount();
+    return QString();
+}
+
+TextAccessible::Range PlainTextAccessible::ParagraphAt(int offset) const
+{
+    const QTextBlock block = View()->document()->findBlock(Position(offset));
+    const QTextBlock next = block.next();
+    return {Offset(block.position()),
+            next.isValid() ? Offset(next.position()) : Offset(block.position() + block.length() - 1)};
+}
+
+TextAccessible::Range PlainTextAccessible::LineAt(int offset) const
+{
+    QTextDocument *document = View()->document();
+    const int position = Position(offset);
+    const QTextBlock block = document->findBlock(position);
+    const Range paragraph{Offset(block.position()), block.next().isValid()
+                                                         ? Offset(block.next().position())
+                                                         : Offset(block.position() + block.length() - 1)};
+    // Laid out on demand, as the view lays out only what it shows.
+    document->documentLayout()->blockBoundingRect(block);
+    const QTextLayout *layout = block.layout();
+    if (!layout || layout->lineCount() == 0)
+        return paragraph;
+    // The block's end, where its line break stands, is on its last line.
+    const int within = position - block.position();
+    const QTextLine line = within >= block.length() - 1 ? layout->lineAt(layout->lineCount() - 1)
+                                                        : layout->lineForTextPosition(within);
+    if (!line.isValid())
+        return paragraph;
+    const int next = line.lineNumber() + 1;
+    return {Offset(block.position() + line.textStart()),
+            next < layout->lineCount() ? Offset(block.position() + layout->lineAt(next).textStart())
+                                       : paragraph.second};
+}
+
+MemoAccessible::MemoAccessible(QPlainTextEdit *memo) : PlainTextAccessible(memo) {}
+
+void *MemoAccessible::interface_cast(QAccessible::InterfaceType type)
+{
+    if (type == QAccessible::EditableTextInterface)
+        return static_cast<QAccessibleEditableTextInterface *>(this);
+    return PlainTextAccessible::interface_cast(type);
+}
+
+QTextCursor MemoAccessible::Span(int start, int end) const
+{
+    QTextCursor cursor(View()->document());
+    cursor.setPosition(start);
+    cursor.setPosition(end, QTextCursor::KeepAnchor);
+    return cursor;
+}
+
+void MemoAccessible::deleteText(int start, int end)
+{
+    if (!View()->isReadOnly())
+        Span(start, end).removeSelectedText();
+}
+
+void MemoAccessible::insertText(int offset, const QString &text)
+{
+    if (!View()->isReadOnly())
+        Span(offset, offset).insertText(text);
+}
+
+void MemoAccessible::replaceText(int start, int end, const QString &text)
+{
+    if (!View()->isReadOnly())
+        Span(start, end).insertText(text);
+}

@@ -1,0 +1,11 @@
+#!/usr/bin/env bash
+# Runs SCRIPT, a Python test that works the program EXE over the accessibility
+# bus, on a private X display and a private D-Bus session with its own
+# accessibility bus.
+#   on_bus.sh SCRIPT EXE
+SCRIPT=$1
+EXE=$2
+source "$(dirname "$0")/../e2e/lib.sh"
+start_display
+# The Debian interpreter, which has the pyatspi bindings.
+dbus-run-session -- /usr/bin/python3 "$(dirname "$0")/$SCRIPT" "$EXE" 2> >(grep -v "^dbus-daemon\|^SpiRegistry\|XDG_RUNTIME_DIR" >&2)

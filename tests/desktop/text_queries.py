@@ -3,14 +3,14 @@
 
     text_queries.py EXE
 
-Run on an X display inside a D-Bus session of its own. Each entry, and the
-error box's message, is asked for the character, word, sentence and line at,
+Run on an X display inside a D-Bus session of its own. Each entry, a memo
+and the error box's message are asked for the character, word, sentence and line at,
 before and after every offset of a few short texts, and at many offsets of a
 message of 40,000 characters; every answer must come within a time limit and
 be the unit asked for. The units expected are worked out here from the text
 alone: a character is a letter with its combining marks (a line break of CR
-and LF is one); a word runs from the start of a run of letters and digits to
-the next such start, a line or paragraph from its start to the next one's.
+and LF is one); a word runs from the start of a run of letters, digits and
+underscores to the next such start, a line or paragraph from its start to the next one's.
 Sentences are held to what any reading must give: they follow one another
 within their paragraph and hold the offset. The program must answer Escape
 afterwards.
@@ -103,14 +103,15 @@ def units(text, kind, lines_of_paragraphs=True):
     if kind in ("line", "paragraph"):
         return paragraphs
     starts = set(paragraphs)
-    # Letters and digits, with the marks that combine with them.
+    # Letters, digits and the underscores that join them, with the marks that
+    # combine with them.
     wordish = [False] * len(text)
     for k, c in enumerate(text):
-        wordish[k] = c.isalnum() or (k > 0 and wordish[k - 1] and unicodedata.combining(c) != 0)
+        wordish[k] = c.isalnum() or c == "_" or (k > 0 and wordish[k - 1] and unicodedata.combining(c) != 0)
         if kind == "character":
             if not unicodedata.combining(c) and not (c == "\n" and text[k - 1:k] == "\r"):
                 starts.add(k)
-        elif kind == "word" and c.isalnum() and (k == 0 or not wordish[k - 1]):
+        elif kind == "word" and (c.isalnum() or c == "_") and (k == 0 or not wordish[k - 1]):
             starts.add(k)
     return sorted(starts)
 
@@ -142,10 +143,13 @@ QUERIES = {"at": "getTextAtOffset", "before": "getTextBeforeOffset", "after": "g
 
 def check_text(node, text, what, entry):
     """Every kind of unit at, before and after every offset of NODE, which
-    holds TEXT."""
+    holds TEXT (or, with TEXT None, whatever it holds)."""
     reading = node.queryText()
-    t = Text(text, ask(f"{what}: count", lambda: reading.characterCount))
+    count = ask(f"{what}: count", lambda: reading.characterCount)
     got = ask(f"{what}: text", reading.getText, 0, -1)
+    if text is None:
+        text = got
+    t = Text(text, count)
     if not check(got == text, f"{what}: reads {got!r}, not {text!r}"):
         return
     for kind, boundary in KINDS.items():
@@ -250,9 +254,14 @@ def main(exe):
         control = controls_by_name(form)
         for name in ("Edit1", "Edit3", "Edit4"):
             check_text(control[name], "0", f"{name} as it opens", entry=True)
+        memo = control["z_bin_do_dec"]
+        check_text(memo, None, "the middle memo as it opens", entry=False)
         for name, text in TEXTS.items():
             control["Edit3"].queryEditableText().setTextContents(text)
             check_text(control["Edit3"], text, f"Edit3 with {name}", entry=True)
+            # A memo keeps its own line breaks: what it holds is read back.
+            memo.queryEditableText().setTextContents(text)
+            check_text(memo, None, f"the middle memo with {name}", entry=False)
             press(control["Button2"], "Button2")
             alert, view = message_node(app)
             if not check(view is not None, f"no message in the box for {name}"):

@@ -1,10 +1,13 @@
 #include "controls.h"
 
 #include "application.h"
+#include "focusframe.h"
 
 #include <QAbstractButton>
+#include <QAccessible>
 #include <QAbstractTextDocumentLayout>
 #include <QAction>
+#include <QApplication>
 #include <QCloseEvent>
 #include <QGuiApplication>
 #include <QKeyEvent>
@@ -25,7 +28,26 @@
 #include <algorithm>
 #include <cmath>
 
-TForm::TForm(QWidget *parent) : QWidget(parent) {}
+TForm::TForm(QWidget *parent) : QWidget(parent)
+{
+    // The focus rectangle round a memo follows the keyboard (paintEvent).
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget *from, QWidget *to) {
+        for (QWidget *control : {from, to}) {
+            if (qobject_cast<TMemo *>(control) && isAncestorOf(control))
+                update(FocusFrameRect(this, control));
+        }
+    });
+}
+
+void TForm::paintEvent(QPaintEvent *event)
+{
+    QWidget::paintEvent(event);
+    // A memo shows the keyboard by no more than its caret, which blinks, and
+    // not at all while it is off; the form draws the style's focus rectangle
+    // round it. Buttons and entries show the focus themselves.
+    if (QWidget *focused = focusWidget(); qobject_cast<TMemo *>(focused) && focused->hasFocus())
+        DrawFocusFrame(this, focused);
+}
 
 void TForm::Loaded()
 {
@@ -122,8 +144,17 @@ void TForm::Dispatch(int method, QObject *Sender)
     try {
         qt_metacall(QMetaObject::InvokeMetaMethod, method, args);
     } catch (...) {
+        AnnounceAppended();
         Application->HandleException(Sender);
+        return;
     }
+    AnnounceAppended();
+}
+
+void TForm::AnnounceAppended()
+{
+    for (TMemo *memo : findChildren<TMemo *>())
+        memo->Lines->AnnounceAppended();
 }
 
 void TForm::closeEvent(QCloseEvent *event)
@@ -293,6 +324,9 @@ void TStrings::Append(std::string_view S)
 
     if (!caretAtEnd)
         memo_.setTextCursor(cursor);
+#if QT_CONFIG(accessibility) && QT_VERSION >= QT_VERSION_CHECK(6, 8, 0)
+    appended_ += line;
+#endif
 
     // Queued calls run before the repaint, which waits at low priority, so the
     // memo is never shown before its view has caught up.
@@ -309,6 +343,19 @@ void TStrings::Append(std::string_view S)
             },
             Qt::QueuedConnection);
     }
+}
+
+void TStrings::AnnounceAppended()
+{
+#if QT_CONFIG(accessibility) && QT_VERSION >= QT_VERSION_CHECK(6, 8, 0)
+    if (appended_.isEmpty())
+        return;
+    // One announcement, the lines in the order they were added.
+    QAccessibleAnnouncementEvent announcement(&memo_, appended_.join(u'\n'));
+    announcement.setPoliteness(QAccessible::AnnouncementPoliteness::Polite);
+    QAccessible::updateAccessibility(&announcement);
+    appended_.clear();
+#endif
 }
 
 void TMemo::keyPressEvent(QKeyEvent *event)

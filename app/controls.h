@@ -6,6 +6,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QStringList>
 #include <QWidget>
 
 #include <optional>
@@ -26,12 +27,15 @@ public:
 protected:
     void Loaded();
     void closeEvent(QCloseEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
     void showEvent(QShowEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void Bind(QObject *control, const char *event);
     void Dispatch(int method, QObject *Sender);
+    // Has screen readers say what the handler just run appended to memos.
+    void AnnounceAppended();
     void Place(const QMargins &frame);
 
     // The stored place, where the window goes when it fits on the screen,
@@ -87,10 +91,15 @@ public:
     // Adds S as a new last line. A last line the user left without a line
     // break keeps its own line; nothing already in the memo changes.
     void Append(std::string_view S);
+    // Has screen readers say the lines appended since the last call, where
+    // the toolkit can announce (Qt 6.8 and later): politely, after what they
+    // are saying, and without moving the keyboard focus.
+    void AnnounceAppended();
 
 private:
     QPlainTextEdit &memo_;
     bool viewPending_ = false;
+    QStringList appended_;
 };
 
 // Multi-line text box.

@@ -1,6 +1,7 @@
 #include "errorbox.h"
 
 #include "accessibletext.h"
+#include "focusframe.h"
 
 #include <QAccessible>
 #include <QAccessibleWidget>
@@ -12,11 +13,9 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMimeData>
-#include <QPainter>
 #include <QScreen>
 #include <QScrollBar>
 #include <QSignalBlocker>
-#include <QStyleOptionFocusRect>
 #include <QStyle>
 #include <QTextBlock>
 #include <QVBoxLayout>
@@ -429,17 +428,7 @@ void TErrorBox::paintEvent(QPaintEvent *event)
     QWidget *focused = focusWidget();
     if (!focused || !focused->hasFocus())
         return;
-    // In the room the box leaves round them, as far out as the style sets a
-    // focus frame apart from its widget.
-    QStyleOptionFocusRect option;
-    option.initFrom(focused);
-    option.backgroundColor = palette().color(QPalette::Window);
-    const int across = style()->pixelMetric(QStyle::PM_FocusFrameHMargin, &option, focused);
-    const int down = style()->pixelMetric(QStyle::PM_FocusFrameVMargin, &option, focused);
-    option.rect =
-        QRect(focused->mapTo(this, QPoint(0, 0)), focused->size()).adjusted(-across, -down, across, down);
-    QPainter painter(this);
-    style()->drawPrimitive(QStyle::PE_FrameFocusRect, &option, &painter, this);
+    DrawFocusFrame(this, focused);
 }
 
 void TErrorBox::keyPressEvent(QKeyEvent *event)

@@ -82,6 +82,9 @@ if __name__ == "__main__":
     if sys.argv[1:] == ["taborder"]:
         print(*tab_order(), sep="\n")
         sys.exit(0)
+    if sys.argv[1:2] == ["spoken"] and len(sys.argv) == 3:
+        print(*(c.spoken_name for c in controls() if c.kind == sys.argv[2]), sep="\n")
+        sys.exit(0)
     if sys.argv[1:] != ["columns"]:
         sys.exit(__doc__)
     stored = by_name()

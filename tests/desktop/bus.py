@@ -160,11 +160,16 @@ def main(args):
             print(box.x, box.y, box.width, box.height, node.name, sep="\t")
         return 0
     if args[:1] == ["focused"] and len(args) == 2:
+        # A control that takes the focus and has it: a part of one (a memo's
+        # viewport) or a box round one (a dialog's buttons) may say that it
+        # has the focus too.
         for window in (app or []):
-            for node in [window] + descendants(window) if window is not None else []:
-                if node.getState().contains(pyatspi.STATE_FOCUSED):
-                    print(node.name)
-                    return 0
+            nodes = [window] + descendants(window) if window is not None else []
+            focused = [node for node in nodes if node.getState().contains(pyatspi.STATE_FOCUSED)
+                       and node.getState().contains(pyatspi.STATE_FOCUSABLE)]
+            if focused:
+                print(focused[-1].name)
+                return 0
         return 1
     print(main.__doc__, file=sys.stderr)
     return 2

@@ -7,5 +7,6 @@ SCRIPT=$1
 EXE=$2
 source "$(dirname "$0")/../e2e/lib.sh"
 start_display
+private_runtime_dir
 # The Debian interpreter, which has the pyatspi bindings.
 dbus-run-session -- /usr/bin/python3 "$(dirname "$0")/$SCRIPT" "$EXE" 2> >(grep -v "^dbus-daemon\|^SpiRegistry\|XDG_RUNTIME_DIR" >&2)

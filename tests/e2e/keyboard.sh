@@ -6,14 +6,19 @@
 # stop, with the room round it that the style's focus frame may take, looks
 # different when it has the keyboard than at the turn before.
 EXE=$1
+source "$(dirname "$0")/lib.sh"
 # The Tab stops are found as a screen reader finds them, over the accessibility
 # bus of a D-Bus session of this script's own.
 if [[ -z "${CISLA_OWN_BUS:-}" ]]; then
-    exec env CISLA_OWN_BUS=1 dbus-run-session -- "$0" "$@" 2> >(grep -v "^dbus-daemon\|^SpiRegistry" >&2)
+    private_runtime_dir
+    CISLA_OWN_BUS=1 dbus-run-session -- "$0" "$@" 2> >(grep -v "^dbus-daemon\|^SpiRegistry" >&2)
+    exit
 fi
 export QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1
-source "$(dirname "$0")/lib.sh"
 BUS=$(dirname "$0")/../desktop/bus.py
+# The memos, by the names a screen reader gives them.
+mapfile -t MEMOS < <(/usr/bin/python3 "$(dirname "$0")/../layout.py" spoken memo)
+((${#MEMOS[@]} == 3)) || fail "the memos' names were not read from the stored layout"
 work=$(mktemp -d)
 on_exit 'rm -rf "$work"'
 
@@ -47,16 +52,17 @@ pixels_of() { # file region [ring]
 # Goes once round the Tab stops of the window WINDOW (X id), whose controls the
 # bus gives under ROLE (frame or alert), from the one that has the keyboard
 # (so that the keyboard has been used: Qt shows focus frames from then on),
-# then round again: fails unless each stop, once it has the keyboard, comes to
-# look different from how it looked at the turn before (a caret that blinks
-# is given the time to show); and the stop named FRAMED, where its caret alone
-# would show the focus, in the margin round it. Sets STOPS to the names of
-# the stops.
-focus_round() { # window role what [framed]
-    local window=$1 role=$2 what=$3 wide client first n k name region without
+# then round again: fails unless each stop, once it has the keyboard, looks
+# different from how it looked at the turn before, in every picture taken
+# over two seconds, so that a caret's blinking alone cannot pass for the
+# focus (nor a caret in its off phase hide it); and the stops named FRAMED,
+# whose caret alone would show the focus, in the margin round them. Sets
+# STOPS to the names of the stops.
+focus_round() { # window role what [framed...]
+    local window=$1 role=$2 what=$3 wide client first n k name region without ring
+    local framed=("${@:4}")
     STOPS=()
-    wait_until 10 eval 'CONTROLS=$(/usr/bin/python3 "$BUS" controls "$APP_PID" "$role")' ||
-        fail "$what: no $role on the bus"
+    wait_until 10 read_controls "$role" || fail "$what: no $role on the bus"
     IFS=$'\t' read -r _ wide _ <<<"$(head -n1 <<<"$CONTROLS")"
     read -r -a client < <(client_area "$window")
     # The bus gives places in the toolkit's own pixels, which the scale factor
@@ -65,7 +71,8 @@ focus_round() { # window role what [framed]
     n=$(($(wc -l <<<"$CONTROLS") - 1))
     ((n > 0)) || fail "$what: no control takes the focus"
 
-    wait_until 10 eval 'first=$(focused)' || fail "$what: nothing has the focus"
+    wait_until 10 has_focused || fail "$what: nothing has the focus"
+    first=$(focused)
     xdotool key --delay 50 $(printf 'Tab %.0s' $(seq "$n"))
     wait_until 10 focused_is "$first" || fail "$what: $n Tabs from $first led to $(focused)"
     # A picture at each stop, for the next stop to be held against: that one
@@ -74,22 +81,46 @@ focus_round() { # window role what [framed]
     name=$first
     for k in $(seq "$n"); do
         xdotool key Tab
-        wait_until 10 eval '! focused_is "$name"' || fail "$what: Tab did not move the focus from $name"
+        wait_until 10 focus_left "$name" || fail "$what: Tab did not move the focus from $name"
         name=$(focused)
         STOPS+=("$name")
         region=$(region_of "$name")
         [[ -n $region ]] || fail "$what: $name is not among the controls"
         without=$(pixels_of "$work/before.png" "$region")
-        wait_until 5 eval '[[ "$(pixels_of - "$region")" != "$without" ]]' ||
-            fail "$what: $name ($region) looks the same with the keyboard as without"
-        if [[ $name == "${4:-}" ]]; then
-            [[ "$(pixels_of - "$region" ring)" != "$(pixels_of "$work/before.png" "$region" ring)" ]] ||
-                fail "$what: no frame round $name ($region)"
+        ring=
+        if printf '%s\n' "${framed[@]}" | grep -qxF -- "$name"; then
+            ring=$(pixels_of "$work/before.png" "$region" ring)
         fi
+        wait_until 5 looks_focused "$region" "$without" "$ring" ||
+            fail "$what: $name ($region) looks the same with the keyboard as without${ring:+, or has no frame round it}"
+        stays_focused "$region" "$without" "$ring" ||
+            fail "$what: $name ($region) looked the same with the keyboard as without at one moment of two seconds"
         import -silent -window root "$work/before.png"
     done
     [[ $name == "$first" && $(printf '%s\n' "${STOPS[@]}" | sort -u | wc -l) -eq $n ]] ||
         fail "$what: the stops were ${STOPS[*]}"
+}
+
+# The controls that take the focus in the window of ROLE, as the bus gives them.
+read_controls() { CONTROLS=$(/usr/bin/python3 "$BUS" controls "$APP_PID" "$1"); }
+has_focused() { [[ -n "$(focused 2>/dev/null)" ]]; }
+focus_left() { ! focused_is "$1"; }
+
+# Whether REGION of the screen differs now from its pixels WITHOUT the
+# keyboard, and with RING given, its margin from those pixels too.
+looks_focused() { # region without [ring]
+    [[ "$(pixels_of - "$1")" != "$2" ]] || return 1
+    [[ -z ${3:-} || "$(pixels_of "$work/now.png" "$1" ring)" != "$3" ]]
+}
+
+# Whether every picture of REGION taken over two seconds (six at least)
+# looks focused, as looks_focused tells.
+stays_focused() { # region without [ring]
+    local until=$((${EPOCHREALTIME//[.,]/} + 2000000)) pictures=0
+    while ((pictures < 6 || ${EPOCHREALTIME//[.,]/} < until)); do
+        looks_focused "$@" || return 1
+        pictures=$((pictures + 1))
+    done
 }
 
 start_display
@@ -110,7 +141,7 @@ expect_exit 0
 
 for scale in 1 1.5; do
     QT_SCALE_FACTOR=$scale start_app
-    focus_round "$WIN" frame "window at scale $scale"
+    focus_round "$WIN" frame "window at scale $scale" "${MEMOS[@]}"
     # From Button1, where the round ended: Tab selects the entry's text, Ctrl+V
     # replaces it, Shift+Tab and Return press the button.
     put_selection clipboard "$(printf '1234567890%.0s' {1..3000})"

@@ -19,6 +19,15 @@ on_exit() { # command
     trap -- "$command" EXIT
 }
 
+# A runtime folder of the script's own (XDG_RUNTIME_DIR), removed on exit:
+# the accessibility bus of a D-Bus session started after it puts its socket
+# there, where that of a test running beside it cannot take its place.
+private_runtime_dir() {
+    XDG_RUNTIME_DIR=$(mktemp -d)
+    export XDG_RUNTIME_DIR
+    on_exit 'rm -rf "$XDG_RUNTIME_DIR"'
+}
+
 # Runs the command until it succeeds, a tenth of a second apart, for at most
 # SECONDS (whole seconds) of the clock; fails otherwise.
 wait_until() { # seconds command...

@@ -1,5 +1,5 @@
 #!/usr/bin/python3
-"""The window's stored layout (resources/unit1.ui), as the test scripts need it.
+"""The window's stored layout (ui/unit1.ui), as the test scripts need it.
 
     layout.py columns     one line per control of the three columns: KIND
                           COLUMN X Y TEXT, the control's kind (button, entry,
@@ -17,7 +17,7 @@ import sys
 import xml.etree.ElementTree as ET
 from dataclasses import dataclass
 
-UI = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "resources", "unit1.ui")
+UI = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "ui", "unit1.ui")
 
 
 @dataclass

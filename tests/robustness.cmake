@@ -11,7 +11,7 @@ target_link_libraries(convert_test PRIVATE reference)
 # Every 32-bit value through the conversions. The full run takes minutes, so it
 # has the label "long"; a sample runs with the quick tests.
 add_executable(roundtrip_test roundtrip_test.cpp)
-target_link_libraries(roundtrip_test PRIVATE convert Threads::Threads)
+target_link_libraries(roundtrip_test PRIVATE convert reference Threads::Threads)
 add_test(NAME roundtrip_sampled COMMAND roundtrip_test)
 add_test(NAME roundtrip_all COMMAND roundtrip_test --all)
 set_tests_properties(roundtrip_all PROPERTIES LABELS long TIMEOUT 1800 RUN_SERIAL ON)

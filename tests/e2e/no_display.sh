@@ -2,12 +2,13 @@
 # The program started where there is no display: one line on stderr that says
 # what is missing and how to run it, exit code 1, and no crash (Qt's own way
 # out is abort(), exit code 134, with advice to reinstall). Qt's offscreen
-# platform needs no display and still runs.
+# platform needs no display: there the program paints its window and runs
+# until it is told to end.
 EXE=$(realpath "$1")
 source "$(dirname "$0")/lib.sh"
 
 work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+on_exit 'rm -rf "$work"'
 cd "$work"
 ulimit -c unlimited 2>/dev/null || true
 
@@ -46,8 +47,17 @@ for row in "${cases[@]}"; do
     compgen -G "core*" >/dev/null && fail "$name: a core dump was written"
 done
 
-# Offscreen needs no display: the program keeps running until it is stopped.
-run 3 QT_QPA_PLATFORM=offscreen
-[[ $CODE -eq 124 ]] || fail "offscreen: the program ended by itself with exit code $CODE; stderr: $ERR"
+# Offscreen needs no display: the program paints its window there (as Qt's
+# log of painting tells) and runs until it is told to end with SIGTERM, as at
+# the end of a session, and then ends. One that does not paint, ends by
+# itself, or does not end when told, fails.
+env -u DISPLAY -u WAYLAND_DISPLAY QT_QPA_PLATFORM=offscreen QT_LOGGING_RULES=qt.widgets.painting=true \
+    "$EXE" 2>"$work/stderr" >/dev/null &
+APP_PID=$!
+painted() { grep -q '^qt.widgets.painting: Painting and flushing dirty top level' "$work/stderr"; }
+wait_until 20 painted || fail "offscreen: the window was not painted; stderr: $(tail -n 5 "$work/stderr")"
+kill -0 "$APP_PID" 2>/dev/null || fail "offscreen: the program ended by itself"
+kill -TERM "$APP_PID"
+expect_exit $((128 + 15))
 
 echo "no display: ok"

@@ -14,12 +14,19 @@ fi
 export QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1
 source "$(dirname "$0")/lib.sh"
 BUS=$(dirname "$0")/../desktop/bus.py
-work=$(mktemp -d)
-on_exit 'rm -rf "$work"'
+make_work
+work=$WORK
 
 focused() { /usr/bin/python3 "$BUS" focused "$APP_PID"; }
 focused_is() { [[ "$(focused 2>/dev/null)" == "$1" ]]; }
-CONTROLS= FACTOR=
+focus_moved_from() { ! focused_is "$1"; }
+# Sets FOCUSED to the name of the control with the focus; fails while none has it.
+focus_known() { FOCUSED=$(focused); }
+# Sets CONTROLS to the controls of the window of ROLE as the bus lists them.
+controls_listed() { CONTROLS=$(/usr/bin/python3 "$BUS" controls "$APP_PID" "$1"); }
+# Whether REGION of the screen looks other than the PIXELS it had.
+looks_other_than() { [[ "$(pixels_of - "$1")" != "$2" ]]; }
+CONTROLS='' FACTOR=''
 
 # Where NAME, one of CONTROLS (as the bus gives them), lies on the screen, as
 # a crop geometry for ImageMagick, with MARGIN pixels round it for a focus
@@ -55,7 +62,7 @@ pixels_of() { # file region [ring]
 focus_round() { # window role what [framed]
     local window=$1 role=$2 what=$3 wide client first n k name region without
     STOPS=()
-    wait_until 10 eval 'CONTROLS=$(/usr/bin/python3 "$BUS" controls "$APP_PID" "$role")' ||
+    wait_until 10 controls_listed "$role" ||
         fail "$what: no $role on the bus"
     IFS=$'\t' read -r _ wide _ <<<"$(head -n1 <<<"$CONTROLS")"
     read -r -a client < <(client_area "$window")
@@ -65,7 +72,9 @@ focus_round() { # window role what [framed]
     n=$(($(wc -l <<<"$CONTROLS") - 1))
     ((n > 0)) || fail "$what: no control takes the focus"
 
-    wait_until 10 eval 'first=$(focused)' || fail "$what: nothing has the focus"
+    wait_until 10 focus_known || fail "$what: nothing has the focus"
+    first=$FOCUSED
+    # shellcheck disable=SC2046 # a word for each Tab
     xdotool key --delay 50 $(printf 'Tab %.0s' $(seq "$n"))
     wait_until 10 focused_is "$first" || fail "$what: $n Tabs from $first led to $(focused)"
     # A picture at each stop, for the next stop to be held against: that one
@@ -74,13 +83,13 @@ focus_round() { # window role what [framed]
     name=$first
     for k in $(seq "$n"); do
         xdotool key Tab
-        wait_until 10 eval '! focused_is "$name"' || fail "$what: Tab did not move the focus from $name"
+        wait_until 10 focus_moved_from "$name" || fail "$what: Tab did not move the focus from $name"
         name=$(focused)
         STOPS+=("$name")
         region=$(region_of "$name")
         [[ -n $region ]] || fail "$what: $name is not among the controls"
         without=$(pixels_of "$work/before.png" "$region")
-        wait_until 5 eval '[[ "$(pixels_of - "$region")" != "$without" ]]' ||
+        wait_until 5 looks_other_than "$region" "$without" ||
             fail "$what: $name ($region) looks the same with the keyboard as without"
         if [[ $name == "${4:-}" ]]; then
             [[ "$(pixels_of - "$region" ring)" != "$(pixels_of "$work/before.png" "$region" ring)" ]] ||

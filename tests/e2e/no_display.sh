@@ -7,9 +7,8 @@
 EXE=$(realpath "$1")
 source "$(dirname "$0")/lib.sh"
 
-work=$(mktemp -d)
-on_exit 'rm -rf "$work"'
-cd "$work"
+make_work
+cd "$WORK"
 ulimit -c unlimited 2>/dev/null || true
 
 # A display number that no server answers: no socket and no lock file.
@@ -25,8 +24,8 @@ run() { # seconds args...
     shift
     CODE=0
     env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM -u XDG_SESSION_TYPE "$@" \
-        timeout "$seconds" "$EXE" 2>"$work/stderr" >/dev/null || CODE=$?
-    ERR=$(cat "$work/stderr")
+        timeout "$seconds" "$EXE" 2>"$WORK/stderr" >/dev/null || CODE=$?
+    ERR=$(cat "$WORK/stderr")
 }
 
 # case | environment | what the line names as missing
@@ -39,7 +38,7 @@ for row in "${cases[@]}"; do
     # shellcheck disable=SC2086
     run 20 $environment
     [[ $CODE -eq 1 ]] || fail "$name: exit code $CODE, expected 1; stderr: $ERR"
-    [[ $(wc -l <"$work/stderr") -eq 1 ]] || fail "$name: expected one line on stderr, got: $ERR"
+    [[ $(wc -l <"$WORK/stderr") -eq 1 ]] || fail "$name: expected one line on stderr, got: $ERR"
     [[ $ERR == "$(basename "$EXE"): no display to open the window on ($missing); "* ]] ||
         fail "$name: the line does not say what is missing: $ERR"
     [[ $ERR == *"desktop session"*"Xvfb"* ]] || fail "$name: the line does not say how to run the program: $ERR"
@@ -52,10 +51,11 @@ done
 # the end of a session, and then ends. One that does not paint, ends by
 # itself, or does not end when told, fails.
 env -u DISPLAY -u WAYLAND_DISPLAY QT_QPA_PLATFORM=offscreen QT_LOGGING_RULES=qt.widgets.painting=true \
-    "$EXE" 2>"$work/stderr" >/dev/null &
+    "$EXE" 2>"$WORK/stderr" >/dev/null &
 APP_PID=$!
-painted() { grep -q '^qt.widgets.painting: Painting and flushing dirty top level' "$work/stderr"; }
-wait_until 20 painted || fail "offscreen: the window was not painted; stderr: $(tail -n 5 "$work/stderr")"
+on_exit stop_display
+painted() { grep -q '^qt.widgets.painting: Painting and flushing dirty top level' "$WORK/stderr"; }
+wait_until 20 painted || fail "offscreen: the window was not painted; stderr: $(tail -n 5 "$WORK/stderr")"
 kill -0 "$APP_PID" 2>/dev/null || fail "offscreen: the program ended by itself"
 kill -TERM "$APP_PID"
 expect_exit $((128 + 15))

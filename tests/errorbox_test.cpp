@@ -47,8 +47,8 @@ QLabel *ClosingLines(TErrorBox *box)
 void TurnWheel(TMessageView *view)
 {
     const QPoint at = view->viewport()->rect().center();
-    QWheelEvent wheel(at, view->viewport()->mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton,
-                      Qt::NoModifier, Qt::NoScrollPhase, false);
+    QWheelEvent wheel(at, view->viewport()->mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
+                      Qt::NoScrollPhase, false);
     QApplication::sendEvent(view->viewport(), &wheel);
 }
 
@@ -205,12 +205,18 @@ private slots:
     {
         QTest::addColumn<QString>("path");
         QTest::addColumn<QString>("title");
-        QTest::newRow("no extension") << "/usr/bin/cisla" << "cisla";
-        QTest::newRow("one extension") << "/opt/tool.exe" << "tool";
-        QTest::newRow("two extensions") << "/opt/tool.old.exe" << "tool.old";
-        QTest::newRow("dot in the folder") << "/opt.d/tool" << "tool";
-        QTest::newRow("no folder") << "tool" << "tool";
-        QTest::newRow("a name that starts with a dot") << "/opt/.hidden" << "";
+        QTest::newRow("no extension") << "/usr/bin/cisla"
+                                      << "cisla";
+        QTest::newRow("one extension") << "/opt/tool.exe"
+                                       << "tool";
+        QTest::newRow("two extensions") << "/opt/tool.old.exe"
+                                        << "tool.old";
+        QTest::newRow("dot in the folder") << "/opt.d/tool"
+                                           << "tool";
+        QTest::newRow("no folder") << "tool"
+                                   << "tool";
+        QTest::newRow("a name that starts with a dot") << "/opt/.hidden"
+                                                       << "";
     }
     void title()
     {
@@ -384,7 +390,8 @@ private slots:
             QVERIFY(view->viewport()->rect().contains(ab));
             QCOMPARE(before.top(), ab.top());
             QCOMPARE(last.top(), ab.top());
-            QVERIFY2(last.left() < before.left(), qPrintable(QStringLiteral("%1 %2").arg(last.left()).arg(before.left())));
+            QVERIFY2(last.left() < before.left(),
+                     qPrintable(QStringLiteral("%1 %2").arg(last.left()).arg(before.left())));
             QVERIFY2(ab.left() > before.left(), qPrintable(QStringLiteral("%1 %2").arg(ab.left()).arg(before.left())));
         }));
     }
@@ -402,8 +409,8 @@ private slots:
         QTest::newRow("Shift+O") << "x" << 0 << int(Qt::Key_O) << Qt::KeyboardModifiers(Qt::ShiftModifier) << true;
         QTest::newRow("Alt+O") << "x" << 0 << int(Qt::Key_O) << Qt::KeyboardModifiers(Qt::AltModifier) << true;
         QTest::newRow("O on Cancel") << "x" << 1 << int(Qt::Key_O) << Qt::KeyboardModifiers() << true;
-        QTest::newRow("O in a long message") << QString(30000, u'7') << 2 << int(Qt::Key_O)
-                                             << Qt::KeyboardModifiers() << true;
+        QTest::newRow("O in a long message")
+            << QString(30000, u'7') << 2 << int(Qt::Key_O) << Qt::KeyboardModifiers() << true;
         QTest::newRow("Ctrl+O") << "x" << 0 << int(Qt::Key_O) << Qt::KeyboardModifiers(Qt::ControlModifier) << false;
         QTest::newRow("C") << "x" << 0 << int(Qt::Key_C) << Qt::KeyboardModifiers() << false;
     }
@@ -436,8 +443,8 @@ private slots:
                 // Whatever the key set going has started by the time a call
                 // queued after it runs.
                 bool queuedAfterTheKey = false;
-                QMetaObject::invokeMethod(box, [&queuedAfterTheKey] { queuedAfterTheKey = true; },
-                                          Qt::QueuedConnection);
+                QMetaObject::invokeMethod(
+                    box, [&queuedAfterTheKey] { queuedAfterTheKey = true; }, Qt::QueuedConnection);
                 const bool reached = QTest::qWaitFor([&queuedAfterTheKey] { return queuedAfterTheKey; }, 5000);
                 acted = !reached || !answer.isEmpty() || !box->isVisible();
             }
@@ -592,8 +599,8 @@ private slots:
         QTest::newRow("full stop inside") << Raise([] { throw std::runtime_error("a.b"); }) << "a.b.";
         QTest::newRow("only a full stop") << Raise([] { throw std::runtime_error("."); }) << ".";
         QTest::newRow("empty") << Raise([] { throw std::runtime_error(""); }) << "";
-        QTest::newRow("own error with a NUL") << Raise([] { throw Exception("a\0b"s); })
-                                              << QString::fromUtf8("a\0b.", 4);
+        QTest::newRow("own error with a NUL")
+            << Raise([] { throw Exception("a\0b"s); }) << QString::fromUtf8("a\0b.", 4);
         QTest::newRow("conversion error") << Raise([] { StrToInt("12a"); }) << Refused("12a");
         QTest::newRow("memory") << Raise([] { throw std::bad_alloc(); }) << "Out of memory.";
         QTest::newRow("not a standard exception") << Raise([] { throw 42; }) << "Unknown error.";
@@ -603,13 +610,15 @@ private slots:
         QFETCH(Raise, raise);
         QFETCH(QString, firstLine);
         QString text;
-        QVERIFY(ThroughBox(QDialogButtonBox::Ok, [&text](TErrorBox *box) { text = box->Text(); }, [&] {
-            try {
-                raise();
-            } catch (...) {
-                Application->HandleException(form.get());
-            }
-        }));
+        QVERIFY(ThroughBox(
+            QDialogButtonBox::Ok, [&text](TErrorBox *box) { text = box->Text(); },
+            [&] {
+                try {
+                    raise();
+                } catch (...) {
+                    Application->HandleException(form.get());
+                }
+            }));
         QCOMPARE(text, BoxText(firstLine));
         QVERIFY(!Application->Terminated());
     }
@@ -625,7 +634,8 @@ private slots:
             bool after = false;
             QMetaObject::invokeMethod(
                 form.get(), [] { throw std::runtime_error("Thrown by a queued call"); }, Qt::QueuedConnection);
-            QMetaObject::invokeMethod(form.get(), [&after] { after = true; }, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(
+                form.get(), [&after] { after = true; }, Qt::QueuedConnection);
             QTRY_VERIFY(after);
         }));
         QCOMPARE(text, BoxText("Thrown by a queued call."));
@@ -694,9 +704,6 @@ private slots:
     }
 };
 
-int main(int argc, char *argv[])
-{
-    return WindowTest::Run<ErrorBoxTest>(argc, argv);
-}
+int main(int argc, char *argv[]) { return WindowTest::Run<ErrorBoxTest>(argc, argv); }
 
 #include "errorbox_test.moc"

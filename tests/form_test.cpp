@@ -87,8 +87,8 @@ struct WorkingValues
     static WorkingValues Now()
     {
         namespace U = Unit1;
-        return {U::cislo,   U::zvysok, U::cislo_2, U::zvisok, U::bin_nasobok, U::cifra,
-                U::cislo_visledne, U::cislo_3, U::p, U::sucet, U::nasobky, U::i};
+        return {U::cislo,          U::zvysok,  U::cislo_2, U::zvisok, U::bin_nasobok, U::cifra,
+                U::cislo_visledne, U::cislo_3, U::p,       U::sucet,  U::nasobky,     U::i};
     }
     bool operator==(const WorkingValues &) const = default;
 };
@@ -209,7 +209,6 @@ private slots:
         QCOMPARE(form->z_bin_do_dec->geometry(), memo);
     }
 
-
     // Where a form goes: the place its layout stores where the window, in
     // its frame, fits within the available area of the screen that holds that
     // place; elsewhere moved up or left just as far as it has to, but never
@@ -236,8 +235,8 @@ private slots:
         // On the screen of 1024 x 600 pixels at 800, 100.
         QTest::newRow("fits, second screen") << QPoint(825, 263) << QSize(713, 300) << true << QPoint(825, 263);
         QTest::newRow("too tall, second screen") << QPoint(825, 263) << QSize(713, 459) << true << QPoint(825, 237);
-        QTest::newRow("larger than the second screen") << QPoint(825, 263) << QSize(1100, 700) << true
-                                                       << QPoint(800, 100);
+        QTest::newRow("larger than the second screen")
+            << QPoint(825, 263) << QSize(1100, 700) << true << QPoint(800, 100);
     }
     void placement()
     {
@@ -245,7 +244,8 @@ private slots:
         QFETCH(QSize, size);
         QFETCH(bool, framed);
         QFETCH(QPoint, placed);
-        QVERIFY2(QGuiApplication::screenAt(stored), "no screen at the stored place: the test's own screens are not in use");
+        QVERIFY2(QGuiApplication::screenAt(stored),
+                 "no screen at the stored place: the test's own screens are not in use");
 
         PlacedForm window(stored, size, framed);
         window.show();
@@ -257,9 +257,8 @@ private slots:
         // The user makes the window larger than the screen, and it is exposed
         // again; then another window comes up.
         int exposures = 0;
-        BeforeEachEvent counting(window.windowHandle(), [&exposures](QEvent *event) {
-            exposures += event->type() == QEvent::Expose;
-        });
+        BeforeEachEvent counting(window.windowHandle(),
+                                 [&exposures](QEvent *event) { exposures += event->type() == QEvent::Expose; });
         window.resize(size + QSize(1000, 1000));
         QTRY_VERIFY(exposures > 0);
         QCOMPARE(window.frameGeometry().topLeft(), placed);
@@ -404,12 +403,12 @@ private slots:
         QTest::newRow("Enter") << int(Qt::Key_Return) << Qt::KeyboardModifiers();
         QTest::newRow("Shift+Enter") << int(Qt::Key_Return) << Qt::KeyboardModifiers(Qt::ShiftModifier);
         QTest::newRow("Ctrl+Enter") << int(Qt::Key_Return) << Qt::KeyboardModifiers(Qt::ControlModifier);
-        QTest::newRow("Ctrl+Shift+Enter") << int(Qt::Key_Return)
-                                          << Qt::KeyboardModifiers(Qt::ControlModifier | Qt::ShiftModifier);
-        QTest::newRow("Shift+keypad Enter") << int(Qt::Key_Enter)
-                                            << Qt::KeyboardModifiers(Qt::ShiftModifier | Qt::KeypadModifier);
-        QTest::newRow("Ctrl+keypad Enter") << int(Qt::Key_Enter)
-                                           << Qt::KeyboardModifiers(Qt::ControlModifier | Qt::KeypadModifier);
+        QTest::newRow("Ctrl+Shift+Enter")
+            << int(Qt::Key_Return) << Qt::KeyboardModifiers(Qt::ControlModifier | Qt::ShiftModifier);
+        QTest::newRow("Shift+keypad Enter")
+            << int(Qt::Key_Enter) << Qt::KeyboardModifiers(Qt::ShiftModifier | Qt::KeypadModifier);
+        QTest::newRow("Ctrl+keypad Enter")
+            << int(Qt::Key_Enter) << Qt::KeyboardModifiers(Qt::ControlModifier | Qt::KeypadModifier);
     }
     void memoEnterWithModifiers()
     {
@@ -471,12 +470,18 @@ private slots:
     {
         QTest::addColumn<QString>("before");
         QTest::addColumn<QString>("after");
-        QTest::newRow("under the initial line") << "name" << "name\n7\n";
-        QTest::newRow("under an unfinished typed line") << "name\nabc" << "name\nabc\n7\n";
-        QTest::newRow("under a one-character typed line") << "name\nx" << "name\nx\n7\n";
-        QTest::newRow("after a line break") << "name\n" << "name\n7\n";
-        QTest::newRow("typed empty lines stay") << "name\n\n\n" << "name\n\n\n7\n";
-        QTest::newRow("emptied memo") << "" << "7\n";
+        QTest::newRow("under the initial line") << "name"
+                                                << "name\n7\n";
+        QTest::newRow("under an unfinished typed line") << "name\nabc"
+                                                        << "name\nabc\n7\n";
+        QTest::newRow("under a one-character typed line") << "name\nx"
+                                                          << "name\nx\n7\n";
+        QTest::newRow("after a line break") << "name\n"
+                                            << "name\n7\n";
+        QTest::newRow("typed empty lines stay") << "name\n\n\n"
+                                                << "name\n\n\n7\n";
+        QTest::newRow("emptied memo") << ""
+                                      << "7\n";
     }
     void append()
     {
@@ -630,9 +635,6 @@ private slots:
     }
 };
 
-int main(int argc, char *argv[])
-{
-    return WindowTest::Run<FormTest>(argc, argv);
-}
+int main(int argc, char *argv[]) { return WindowTest::Run<FormTest>(argc, argv); }
 
 #include "form_test.moc"

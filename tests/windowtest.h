@@ -89,8 +89,8 @@ inline bool ThroughBox(QDialogButtonBox::StandardButton answer, const std::funct
 // Types `entry` into the column's entry of `form` and clicks its button, which
 // is to bring up the error box and append nothing; answers the box as
 // ThroughBox does. Returns whether both held.
-inline bool ClickIntoBox(Unit1::TForm1 *form, int column, const QString &entry,
-                         QDialogButtonBox::StandardButton answer, const std::function<void(TErrorBox *)> &inspect)
+inline bool ClickIntoBox(Unit1::TForm1 *form, int column, const QString &entry, QDialogButtonBox::StandardButton answer,
+                         const std::function<void(TErrorBox *)> &inspect)
 {
     QStringList appended;
     const bool shown = ThroughBox(answer, inspect, [&] { appended = Click(form, column, entry); });
@@ -104,8 +104,7 @@ inline bool ClickIntoBox(Unit1::TForm1 *form, int column, const QString &entry,
 class BeforeEachEvent : public QObject
 {
 public:
-    BeforeEachEvent(QObject *object, std::function<void(QEvent *)> check)
-        : object_(object), check_(std::move(check))
+    BeforeEachEvent(QObject *object, std::function<void(QEvent *)> check) : object_(object), check_(std::move(check))
     {
         object_->installEventFilter(this);
     }

@@ -37,7 +37,7 @@ namespace {
 QLabel *ClosingLines(TErrorBox *box)
 {
     for (QLabel *label : box->findChildren<QLabel *>()) {
-        if (label->text() == closingLines)
+        if (label->text().startsWith("Press OK"))
             return label;
     }
     return nullptr;

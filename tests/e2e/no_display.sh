@@ -46,6 +46,11 @@ for row in "${cases[@]}"; do
     compgen -G "core*" >/dev/null && fail "$name: a core dump was written"
 done
 
+# Ends the program however it is, should the test end with it still running.
+kill_program() {
+    [[ -z ${APP_PID:-} ]] || kill -KILL "$APP_PID" 2>/dev/null || true
+}
+
 # Offscreen needs no display: the program paints its window there (as Qt's
 # log of painting tells) and runs until it is told to end with SIGTERM, as at
 # the end of a session, and then ends. One that does not paint, ends by
@@ -53,7 +58,7 @@ done
 env -u DISPLAY -u WAYLAND_DISPLAY QT_QPA_PLATFORM=offscreen QT_LOGGING_RULES=qt.widgets.painting=true \
     "$EXE" 2>"$WORK/stderr" >/dev/null &
 APP_PID=$!
-on_exit stop_display
+on_exit kill_program
 painted() { grep -q '^qt.widgets.painting: Painting and flushing dirty top level' "$WORK/stderr"; }
 wait_until 20 painted || fail "offscreen: the window was not painted; stderr: $(tail -n 5 "$WORK/stderr")"
 kill -0 "$APP_PID" 2>/dev/null || fail "offscreen: the program ended by itself"

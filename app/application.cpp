@@ -3,9 +3,9 @@
 #include "accessibletext.h"
 #include "controls.h"
 #include "errorbox.h"
-#include "title.h"
 
 #include <QAccessibleWidget>
+#include <QFileInfo>
 #include <QIcon>
 #include <QImageReader>
 #include <QPixmap>
@@ -17,7 +17,6 @@
 #include <initializer_list>
 #include <mutex>
 #include <new>
-#include <string>
 #include <vector>
 
 #include "convert/convert.h"
@@ -125,9 +124,9 @@ void HoldWhileStarting(QtMsgType type, const QMessageLogContext &context, const 
 template <class Start>
 auto StartHoldingMessages(const char *argv0, Start start)
 {
-    static const std::string name(TitleFromExeName(argv0 ? argv0 : ""));
-    if (!name.empty())
-        programName = name.c_str();
+    static const QByteArray name = TApplication::TitleOf(QString::fromLocal8Bit(argv0 ? argv0 : "")).toLocal8Bit();
+    if (!name.isEmpty())
+        programName = name.constData();
     const QtMessageHandler previous = qInstallMessageHandler(HoldWhileStarting);
     auto started = start();
     qInstallMessageHandler(previous);
@@ -271,7 +270,12 @@ void TApplication::Terminate()
 
 QString TApplication::Title() const
 {
-    return QString::fromUtf8(TitleFromExeName(QCoreApplication::applicationFilePath().toStdString()));
+    return TitleOf(QCoreApplication::applicationFilePath());
+}
+
+QString TApplication::TitleOf(const QString &ExeName)
+{
+    return QFileInfo(ExeName).completeBaseName();
 }
 
 void TApplication::HandleException(QObject * /*Sender*/)

@@ -48,6 +48,9 @@ public:
 
     // The executable's name without folder and extension.
     QString Title() const;
+    // The file name of ExeName without its folder and its last extension:
+    // "/opt/tool.old.exe" gives "tool.old".
+    static QString TitleOf(const QString &ExeName);
     QWidget *MainForm() const { return mainForm_; }
     bool Terminated() const { return terminated_; }
 

@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <cctype>
-#include <charconv>
 #include <cstring>
 #include <cstdint>
 #include <optional>
@@ -231,25 +230,61 @@ TEST(IntToStr, PlainDecimal)
     EXPECT_EQ(IntToStr(INT32_MIN), "-2147483648");
 }
 
-// Against std::to_chars, at both sides of every change in the number of digits.
+// Known texts at both sides of every change in the number of digits.
 TEST(IntToStr, DigitCountEdges)
 {
-    std::vector<std::int64_t> values{0, INT32_MAX, INT32_MIN, INT32_MIN + 1};
-    for (std::int64_t power = 10; power <= 1000000000; power *= 10) {
-        for (const std::int64_t v : {power - 1, power, power + 1})
-            values.insert(values.end(), {v, -v});
-    }
-    for (const std::int64_t v : values) {
-        char expected[16];
-        char *end = std::to_chars(expected, std::end(expected), v).ptr;
-        EXPECT_EQ(IntToStr(static_cast<std::int32_t>(v)), std::string(expected, end)) << v;
-    }
+    const struct
+    {
+        std::int32_t value;
+        const char *text;
+    } rows[] = {
+        {9, "9"},
+        {10, "10"},
+        {11, "11"},
+        {-9, "-9"},
+        {-10, "-10"},
+        {-11, "-11"},
+        {99, "99"},
+        {100, "100"},
+        {-100, "-100"},
+        {999, "999"},
+        {1000, "1000"},
+        {-999, "-999"},
+        {9999, "9999"},
+        {10000, "10000"},
+        {-10001, "-10001"},
+        {99999, "99999"},
+        {100000, "100000"},
+        {-100000, "-100000"},
+        {999999, "999999"},
+        {1000000, "1000000"},
+        {-1000001, "-1000001"},
+        {9999999, "9999999"},
+        {10000000, "10000000"},
+        {-9999999, "-9999999"},
+        {99999999, "99999999"},
+        {100000000, "100000000"},
+        {-100000001, "-100000001"},
+        {999999999, "999999999"},
+        {1000000000, "1000000000"},
+        {1000000001, "1000000001"},
+        {-999999999, "-999999999"},
+        {-1000000000, "-1000000000"},
+        {INT32_MIN + 1, "-2147483647"},
+    };
+    for (const auto &row : rows)
+        EXPECT_EQ(IntToStr(row.value), row.text) << row.value;
 }
 
+// Every text is plain (no leading zero, a minus sign only below zero) and
+// reads back as its value: for one value, that leaves one text.
 TEST(IntToStr, RoundTripsThroughStrToInt)
 {
-    for (std::int64_t v = INT32_MIN; v <= INT32_MAX; v += 65521)
-        ASSERT_EQ(StrToInt(IntToStr(static_cast<std::int32_t>(v))), v);
+    for (std::int64_t v = INT32_MIN; v <= INT32_MAX; v += 65521) {
+        const std::string text = IntToStr(static_cast<std::int32_t>(v));
+        ASSERT_TRUE(Reference::IsPlainDecimal(text)) << text;
+        ASSERT_EQ(StrToInt(text), v);
+    }
     EXPECT_EQ(IntToStr(StrToInt("007")), "7");
     EXPECT_EQ(IntToStr(StrToInt("$FF")), "255");
 }

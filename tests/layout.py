@@ -1,23 +1,27 @@
 #!/usr/bin/python3
-"""The window's stored layout (resources/unit1.ui), as the test scripts need it.
+"""The window's stored layout (ui/unit1.ui), as the test scripts need it.
 
     layout.py columns     one line per control of the three columns: KIND
-                          COLUMN X Y TEXT, the control's kind (button, entry,
-                          memo), its column (1 to 3, left to right), its centre
-                          in the window's client area and its first text
+                          COLUMN X Y NAME TEXT, the control's kind (button,
+                          entry, memo), its column (1 to 3, left to right),
+                          its centre in the window's client area, its name and
+                          its first text
 
     layout.py taborder    the names of the controls in their tab order
 
+    layout.py window      the window's stored place and the size of its
+                          client area: X Y WIDTH HEIGHT
+
 Imported, `controls()` gives every control of the window in stored order,
-`tab_order()` their names in tab order, and COLUMNS the controls of each
-exercise's column.
+`tab_order()` their names in tab order, `window()` the window's place and
+size, and COLUMNS the controls of each exercise's column.
 """
 import os
 import sys
 import xml.etree.ElementTree as ET
 from dataclasses import dataclass
 
-UI = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "resources", "unit1.ui")
+UI = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "ui", "unit1.ui")
 
 
 @dataclass
@@ -70,6 +74,12 @@ COLUMNS = {
 }
 
 
+def window(path=UI):
+    """The window's stored place and the size of its client area: (x, y, width, height)."""
+    rect = ET.parse(path).getroot().find("widget/property[@name='geometry']/rect")
+    return tuple(int(rect.find(edge).text) for edge in ("x", "y", "width", "height"))
+
+
 def tab_order(path=UI):
     return [stop.text for stop in ET.parse(path).getroot().findall("tabstops/tabstop")]
 
@@ -85,9 +95,12 @@ if __name__ == "__main__":
     if sys.argv[1:2] == ["spoken"] and len(sys.argv) == 3:
         print(*(c.spoken_name for c in controls() if c.kind == sys.argv[2]), sep="\n")
         sys.exit(0)
+    if sys.argv[1:] == ["window"]:
+        print(*window())
+        sys.exit(0)
     if sys.argv[1:] != ["columns"]:
         sys.exit(__doc__)
     stored = by_name()
     for column, names in COLUMNS.items():
         for name in names:
-            print(stored[name].kind, column, *stored[name].centre, stored[name].text)
+            print(stored[name].kind, column, *stored[name].centre, name, stored[name].text)

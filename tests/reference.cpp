@@ -96,6 +96,20 @@ std::string RefusalMessage(std::string_view S)
     return "\"" + std::string(S) + "\" is an invalid integer";
 }
 
+bool IsPlainDecimal(std::string_view S)
+{
+    const bool minus = !S.empty() && S.front() == '-';
+    if (minus)
+        S.remove_prefix(1);
+    if (S.empty() || (S.front() == '0' && (S.size() > 1 || minus)))
+        return false;
+    for (const char c : S) {
+        if (c < '0' || c > '9')
+            return false;
+    }
+    return true;
+}
+
 std::string ExpectedLines(int column, std::int32_t value)
 {
     const std::int64_t n = value;

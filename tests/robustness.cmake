@@ -11,14 +11,14 @@ target_link_libraries(convert_test PRIVATE reference)
 # Every 32-bit value through the conversions. The full run takes minutes, so it
 # has the label "long"; a sample runs with the quick tests.
 add_executable(roundtrip_test roundtrip_test.cpp)
-target_link_libraries(roundtrip_test PRIVATE convert Threads::Threads)
+target_link_libraries(roundtrip_test PRIVATE convert reference Threads::Threads)
 add_test(NAME roundtrip_sampled COMMAND roundtrip_test)
 add_test(NAME roundtrip_all COMMAND roundtrip_test --all)
 set_tests_properties(roundtrip_all PROPERTIES LABELS long TIMEOUT 1800 RUN_SERIAL ON)
 
 # Random user events at the window; --seed and --events replay a failure.
 qt_add_executable(monkey_test monkey_test.cpp)
-target_link_libraries(monkey_test PRIVATE unit1 resources reference Qt6::Test)
+target_link_libraries(monkey_test PRIVATE ui resources reference Qt6::Test)
 add_test(NAME monkey_short COMMAND monkey_test --seed 1 --events 8000)
 set_tests_properties(monkey_short PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
 # Long enough for the heap check (the short run is too short for it, and says

@@ -1,11 +1,13 @@
 // Every 32-bit value (or an evenly spread sample of them) through IntToStr and
 // back through StrToInt, and through the hexadecimal, binary and octal texts of
-// its bit pattern, on all cores. The decimal text is also held against
-// std::to_chars.
+// its bit pattern, on all cores. The decimal text must also be plain (no
+// leading zero, a minus sign only below zero), which with its value read back
+// leaves one text for each value.
 //
 //   roundtrip_test            a sample: every 4099th value and the edges
 //   roundtrip_test --all      all 2^32 values
 #include "convert/convert.h"
+#include "reference.h"
 
 #include <algorithm>
 #include <atomic>
@@ -59,12 +61,10 @@ std::string_view Render(char (&buffer)[48], std::string_view prefix, std::uint32
 void CheckValue(std::uint32_t pattern)
 {
     const auto value = static_cast<std::int32_t>(pattern);
-    // The decimal text itself, against the standard library's: reading it
-    // back alone would let a leading zero through.
+    // The decimal text itself: reading it back alone would let a leading
+    // zero through.
     const std::string text = IntToStr(value);
-    char expected[16];
-    char *expectedEnd = std::to_chars(expected, std::end(expected), value).ptr;
-    if (text != std::string_view(expected, std::size_t(expectedEnd - expected)))
+    if (!Reference::IsPlainDecimal(text))
         Fail("IntToStr", value, '"' + text + '"');
     Check(text, value);
 

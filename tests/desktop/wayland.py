@@ -89,7 +89,9 @@ def main(exe):
             return
         form = frames[0]
         extents = form.queryComponent().getExtents(pyatspi.WINDOW_COORDS)
-        check((extents.width, extents.height) == (713, 459), f"window of {extents.width} x {extents.height}")
+        _, _, width, height = layout.window()
+        check((extents.width, extents.height) == (width, height),
+              f"window of {extents.width} x {extents.height}, not {width} x {height}")
 
         if not check([(c.getRole(), c.name) for c in form] == expected_controls(), f"controls {spoken(form)}"):
             return

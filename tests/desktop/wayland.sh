@@ -11,6 +11,7 @@ runtime=$(mktemp -d /tmp/cisla-wayland.XXXXXX)
 chmod 0700 "$runtime"
 socket=cisla-test-$$
 weston_pid=
+# shellcheck disable=SC2317 # run on exit
 stop_weston() {
     if [[ -n $weston_pid ]]; then
         kill "$weston_pid" 2>/dev/null || true
@@ -18,7 +19,7 @@ stop_weston() {
     fi
     rm -rf "$runtime"
 }
-trap stop_weston EXIT
+on_exit stop_weston
 
 # No X display to fall back on: the program must come up on Wayland or not at all.
 unset DISPLAY WAYLAND_SOCKET
@@ -26,7 +27,9 @@ export XDG_RUNTIME_DIR=$runtime
 weston --backend=headless-backend.so --socket="$socket" --no-config --idle-time=0 \
     --log="$runtime/weston.log" >/dev/null 2>&1 &
 weston_pid=$!
-wait_until 10 eval '[[ -S $runtime/$socket ]] || ! kill -0 "$weston_pid" 2>/dev/null' || true
+# shellcheck disable=SC2317 # run by wait_until
+weston_up_or_gone() { [[ -S $runtime/$socket ]] || ! kill -0 "$weston_pid" 2>/dev/null; }
+wait_until 10 weston_up_or_gone || true
 [[ -S $runtime/$socket ]] || { cat "$runtime/weston.log" >&2; fail "weston did not open $socket"; }
 export WAYLAND_DISPLAY=$socket
 

@@ -29,6 +29,8 @@ import sys
 import xml.etree.ElementTree as ET
 import zipfile
 
+import pefile
+
 RT_ICON, RT_GROUP_ICON, RT_VERSION, RT_MANIFEST = 3, 14, 16, 24
 SIZES = [256, 128, 64, 48, 32, 16]
 failures = []
@@ -182,68 +184,38 @@ def check_version_info(data, version, description):
         check(strings.get(name) == value, f"version information: {name} {strings.get(name)!r}, not {value!r}")
 
 
-IMAGE_FILE_MACHINE_AMD64, PE32_PLUS, IMAGE_SUBSYSTEM_WINDOWS_GUI = 0x8664, 0x20B, 2
-IMAGE_DIRECTORY_ENTRY_RESOURCE = 2
-
-
 class PE:
-    """The headers and sections of a PE file (.exe, .dll)."""
+    """The headers, sections and resources of a PE file (.exe, .dll), read
+    with pefile."""
 
     def __init__(self, data):
-        self.data = data
-        if data[:2] != b"MZ":
-            raise ValueError("no MZ header")
-        (pe,) = struct.unpack_from("<I", data, 0x3C)
-        if data[pe:pe + 4] != b"PE\0\0":
-            raise ValueError("no PE signature")
-        (self.machine, sections, _, self.symbol_table, self.symbols, optional_size,
-         _) = struct.unpack_from("<HHIIIHH", data, pe + 4)
-        optional = pe + 24
-        (self.magic,) = struct.unpack_from("<H", data, optional)
-        (self.subsystem,) = struct.unpack_from("<H", data, optional + 68)
-        directories = optional + (112 if self.magic == PE32_PLUS else 96)
-        self.resource_rva, _ = struct.unpack_from("<II", data, directories + 8 * IMAGE_DIRECTORY_ENTRY_RESOURCE)
+        self.pe = pefile.PE(data=data, fast_load=True)
+        self.pe.parse_data_directories(directories=[pefile.DIRECTORY_ENTRY["IMAGE_DIRECTORY_ENTRY_RESOURCE"]])
+        header = self.pe.FILE_HEADER
+        self.machine, self.symbols = header.Machine, header.NumberOfSymbols
+        self.magic, self.subsystem = self.pe.OPTIONAL_HEADER.Magic, self.pe.OPTIONAL_HEADER.Subsystem
         self.sections = []
-        for n in range(sections):
-            name, virtual_size, rva, raw_size, raw = struct.unpack_from("<8sIIII", data, optional + optional_size + 40 * n)
-            name = name.rstrip(b"\0").decode()
+        for section in self.pe.sections:
+            name = section.Name.rstrip(b"\0").decode()
             if name.startswith("/"):  # a long name, kept in the string table after the symbols
-                at = self.symbol_table + 18 * self.symbols + int(name[1:])
+                at = header.PointerToSymbolTable + 18 * header.NumberOfSymbols + int(name[1:])
                 name = data[at:data.index(b"\0", at)].decode()
-            self.sections.append((name, rva, max(virtual_size, raw_size), raw))
+            self.sections.append(name)
 
-    def offset(self, rva):
-        for _, start, size, raw in self.sections:
-            if start <= rva < start + size:
-                return raw + rva - start
-        raise ValueError(f"address {rva:#x} in no section")
+    def resources(self):
+        """{(type, name): data}, from the first two levels of the resource
+        tree and the first language under each."""
+        found = {}
+        tree = getattr(self.pe, "DIRECTORY_ENTRY_RESOURCE", None)
+        for kind in tree.entries if tree else []:
+            for name in kind.directory.entries:
+                leaf = name.directory.entries[0].data.struct
+                found[(self.id_of(kind), self.id_of(name))] = self.pe.get_data(leaf.OffsetToData, leaf.Size)
+        return found
 
-
-def read_pe_resources(pe):
-    """{(type, name): data} of a PE file, from the first two levels of its
-    resource tree and the first language under each."""
-    if not pe.resource_rva:
-        return {}
-    data, base = pe.data, pe.offset(pe.resource_rva)
-
-    def entries(directory):
-        named, numbered = struct.unpack_from("<HH", data, base + directory + 12)
-        for n in range(named + numbered):
-            name, target = struct.unpack_from("<II", data, base + directory + 16 + 8 * n)
-            if name & 0x80000000:
-                at = base + (name & 0x7FFFFFFF)
-                (length,) = struct.unpack_from("<H", data, at)
-                name = data[at + 2:at + 2 + 2 * length].decode("utf-16-le")
-            yield name, target
-
-    resources = {}
-    for kind, names in entries(0):
-        for name, languages in entries(names & 0x7FFFFFFF):
-            _, leaf = next(entries(languages & 0x7FFFFFFF))
-            rva, size = struct.unpack_from("<II", data, base + leaf)
-            at = pe.offset(rva)
-            resources[(kind, name)] = data[at:at + size]
-    return resources
+    @staticmethod
+    def id_of(entry):
+        return str(entry.name) if entry.name is not None else entry.id
 
 
 def check_resources(held, version):
@@ -397,13 +369,14 @@ def check_program(tree, version):
     binaries = [name for name in tree.names() if name.endswith((".exe", ".dll"))]
     for name in binaries:
         pe = PE(tree.read(name))
-        check(pe.machine == IMAGE_FILE_MACHINE_AMD64 and pe.magic == PE32_PLUS, f"{name}: not 64-bit")
-        sections = [section[0] for section in pe.sections]
-        check(pe.symbols == 0 and not any(s.startswith(".debug") for s in sections),
-              f"{name}: not stripped (symbols {pe.symbols}, sections {sections})")
+        check(pe.machine == pefile.MACHINE_TYPE["IMAGE_FILE_MACHINE_AMD64"]
+              and pe.magic == pefile.OPTIONAL_HEADER_MAGIC_PE_PLUS, f"{name}: not 64-bit")
+        check(pe.symbols == 0 and not any(s.startswith(".debug") for s in pe.sections),
+              f"{name}: not stripped (symbols {pe.symbols}, sections {pe.sections})")
         if name == "cisla.exe":
-            check(pe.subsystem == IMAGE_SUBSYSTEM_WINDOWS_GUI, f"cisla.exe: subsystem {pe.subsystem}, not GUI")
-            check_resources(read_pe_resources(pe), version)
+            check(pe.subsystem == pefile.SUBSYSTEM_TYPE["IMAGE_SUBSYSTEM_WINDOWS_GUI"],
+                  f"cisla.exe: subsystem {pe.subsystem}, not GUI")
+            check_resources(pe.resources(), version)
     check_notices(tree, binaries)
     return report()
 

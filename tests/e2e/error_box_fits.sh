@@ -13,10 +13,10 @@ export QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1
 source "$(dirname "$0")/lib.sh"
 
 # Checks that the error box BOX, with its window frame, lies on the screen;
-# sets BOX_W and BOX_H to the size of its client area.
+# sets BOX_H to the height of its client area.
 box_on_screen() {
     local x y width height screen_w screen_h
-    read -r _ _ BOX_W BOX_H < <(client_area "$BOX")
+    read -r _ _ _ BOX_H < <(client_area "$BOX")
     wait_until 5 frame_of "$BOX" >/dev/null || fail "$1: the box has no frame"
     read -r x y width height < <(frame_of "$BOX")
     read -r screen_w screen_h < <(screen_size)
@@ -27,23 +27,7 @@ box_on_screen() {
 # Prints where the error box's button NAME is on the screen, its centre and
 # size, as the accessibility bus gives them; fails while there is none.
 button_on_screen() {
-    /usr/bin/python3 - "$APP_PID" "$1" "$(dirname "$0")/../desktop" <<'PY'
-import sys
-
-sys.path.insert(0, sys.argv[3])
-import pyatspi  # noqa: E402
-from bus import find, find_app, windows_of  # noqa: E402
-
-pid, name = int(sys.argv[1]), sys.argv[2]
-app = find_app(pid, 0)
-for window in windows_of(app, pyatspi.ROLE_ALERT) if app else []:
-    button = find(window, pyatspi.ROLE_PUSH_BUTTON, name)
-    if button is not None:
-        box = button.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
-        print(box.x + box.width // 2, box.y + box.height // 2, box.width, box.height)
-        sys.exit(0)
-sys.exit(1)
-PY
+    /usr/bin/python3 "$(dirname "$0")/box_button.py" "$APP_PID" "$1"
 }
 
 start_display
@@ -59,7 +43,7 @@ box_on_screen "300 characters"
 xdotool key Return
 wait_box_gone
 kill -0 "$APP_PID" || fail "OK ended the program"
-expect_memo 1 z_dec_do_bin_citaj_zdola_hore "refused entry changed the memo"
+expect_column 1 "refused entry changed the memo"
 
 # Tens of thousands: the message scrolls, the box takes the screen's height
 # and no more, and a click on Cancel, wherever it stands, ends the program.

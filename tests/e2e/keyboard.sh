@@ -19,12 +19,17 @@ BUS=$(dirname "$0")/../desktop/bus.py
 # The memos, by the names a screen reader gives them.
 mapfile -t MEMOS < <(/usr/bin/python3 "$(dirname "$0")/../layout.py" spoken memo)
 ((${#MEMOS[@]} == 3)) || fail "the memos' names were not read from the stored layout"
-work=$(mktemp -d)
-on_exit 'rm -rf "$work"'
+make_work
+work=$WORK
 
 focused() { /usr/bin/python3 "$BUS" focused "$APP_PID"; }
 focused_is() { [[ "$(focused 2>/dev/null)" == "$1" ]]; }
-CONTROLS= FACTOR=
+focus_moved_from() { ! focused_is "$1"; }
+# Sets FOCUSED to the name of the control with the focus; fails while none has it.
+focus_known() { FOCUSED=$(focused); }
+# Sets CONTROLS to the controls of the window of ROLE as the bus lists them.
+controls_listed() { CONTROLS=$(/usr/bin/python3 "$BUS" controls "$APP_PID" "$1"); }
+CONTROLS='' FACTOR=''
 
 # Where NAME, one of CONTROLS (as the bus gives them), lies on the screen, as
 # a crop geometry for ImageMagick, with MARGIN pixels round it for a focus
@@ -62,7 +67,8 @@ focus_round() { # window role what [framed...]
     local window=$1 role=$2 what=$3 wide client first n k name region without ring
     local framed=("${@:4}")
     STOPS=()
-    wait_until 10 read_controls "$role" || fail "$what: no $role on the bus"
+    wait_until 10 controls_listed "$role" ||
+        fail "$what: no $role on the bus"
     IFS=$'\t' read -r _ wide _ <<<"$(head -n1 <<<"$CONTROLS")"
     read -r -a client < <(client_area "$window")
     # The bus gives places in the toolkit's own pixels, which the scale factor
@@ -71,8 +77,9 @@ focus_round() { # window role what [framed...]
     n=$(($(wc -l <<<"$CONTROLS") - 1))
     ((n > 0)) || fail "$what: no control takes the focus"
 
-    wait_until 10 has_focused || fail "$what: nothing has the focus"
-    first=$(focused)
+    wait_until 10 focus_known || fail "$what: nothing has the focus"
+    first=$FOCUSED
+    # shellcheck disable=SC2046 # a word for each Tab
     xdotool key --delay 50 $(printf 'Tab %.0s' $(seq "$n"))
     wait_until 10 focused_is "$first" || fail "$what: $n Tabs from $first led to $(focused)"
     # A picture at each stop, for the next stop to be held against: that one
@@ -81,7 +88,7 @@ focus_round() { # window role what [framed...]
     name=$first
     for k in $(seq "$n"); do
         xdotool key Tab
-        wait_until 10 focus_left "$name" || fail "$what: Tab did not move the focus from $name"
+        wait_until 10 focus_moved_from "$name" || fail "$what: Tab did not move the focus from $name"
         name=$(focused)
         STOPS+=("$name")
         region=$(region_of "$name")
@@ -100,11 +107,6 @@ focus_round() { # window role what [framed...]
     [[ $name == "$first" && $(printf '%s\n' "${STOPS[@]}" | sort -u | wc -l) -eq $n ]] ||
         fail "$what: the stops were ${STOPS[*]}"
 }
-
-# The controls that take the focus in the window of ROLE, as the bus gives them.
-read_controls() { CONTROLS=$(/usr/bin/python3 "$BUS" controls "$APP_PID" "$1"); }
-has_focused() { [[ -n "$(focused 2>/dev/null)" ]]; }
-focus_left() { ! focused_is "$1"; }
 
 # Whether REGION of the screen differs now from its pixels WITHOUT the
 # keyboard, and with RING given, its margin from those pixels too.

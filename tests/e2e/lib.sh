@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # Helpers for driving the real program on a private X display.
 # Sourced by the end-to-end scripts; EXE is the program under test.
 
@@ -5,19 +6,31 @@ set -euo pipefail
 
 fail() { echo "FAIL: $*" >&2; exit 1; }
 
-# Runs COMMAND on exit after whatever the caller already runs then, so that a
-# script's own clean-up is kept, and goes first while the display still stands.
-on_exit() { # command
-    local command=$1 current
-    current=$(trap -p EXIT)
-    if [[ -n $current ]]; then
-        local words
-        eval "words=($current)" # trap -- 'previous' EXIT
-        command="${words[2]}; $command"
-    fi
-    # shellcheck disable=SC2064
-    trap -- "$command" EXIT
+# The one way here to have something run on exit: on_exit FUNCTION runs the
+# function then, after those given before it (each once), so that a script's
+# own clean-up, given first, goes while the display it ran on still stands.
+EXIT_FUNCTIONS=()
+on_exit() { # function
+    local given
+    for given in "${EXIT_FUNCTIONS[@]}"; do
+        [[ $given == "$1" ]] && return 0
+    done
+    EXIT_FUNCTIONS+=("$1")
+    trap run_exit_functions EXIT
 }
+run_exit_functions() {
+    local function
+    for function in "${EXIT_FUNCTIONS[@]}"; do
+        "$function" || true
+    done
+}
+
+# A folder for the script's files, removed on exit: sets WORK.
+make_work() {
+    WORK=$(mktemp -d)
+    on_exit remove_work
+}
+remove_work() { rm -rf "$WORK"; }
 
 # A runtime folder of the script's own (XDG_RUNTIME_DIR), removed on exit:
 # the accessibility bus of a D-Bus session started after it puts its socket
@@ -25,8 +38,9 @@ on_exit() { # command
 private_runtime_dir() {
     XDG_RUNTIME_DIR=$(mktemp -d)
     export XDG_RUNTIME_DIR
-    on_exit 'rm -rf "$XDG_RUNTIME_DIR"'
+    on_exit remove_runtime_dir
 }
+remove_runtime_dir() { rm -rf "$XDG_RUNTIME_DIR"; }
 
 # Runs the command until it succeeds, a tenth of a second apart, for at most
 # SECONDS (whole seconds) of the clock; fails otherwise.
@@ -82,7 +96,7 @@ start_window_manager() {
     for attempt in 1 2; do
         openbox ${OPENBOX_CONFIG:+--config-file "$OPENBOX_CONFIG"} >"$log" 2>&1 &
         WM_PID=$!
-        wait_until 30 eval 'window_manager_up || ! kill -0 "$WM_PID" 2>/dev/null' || true
+        wait_until 30 window_manager_up_or_gone || true
         if window_manager_up; then
             rm -f "$log"
             return 0
@@ -97,9 +111,12 @@ start_window_manager() {
 
 # The window manager announces itself on the root window once it runs.
 window_manager_up() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; }
+window_manager_up_or_gone() { window_manager_up || ! kill -0 "$WM_PID" 2>/dev/null; }
 
 stop_display() {
-    [[ -n "${APP_PID:-}" ]] && kill "$APP_PID" 2>/dev/null || true
+    if [[ -n "${APP_PID:-}" ]]; then
+        kill "$APP_PID" 2>/dev/null || true
+    fi
     kill "${WM_PID:-}" "${XVFB_PID:-}" 2>/dev/null || true
     wait 2>/dev/null || true
 }
@@ -124,9 +141,15 @@ visible_windows() { # pattern
 # Waits, at most SECONDS, for a visible window whose name matches PATTERN,
 # and prints its id.
 wait_window() { # seconds pattern
-    local pattern=$2 id=
-    wait_until "$1" eval 'id=$(visible_windows "$pattern" | head -n1); [[ -n $id ]]' || return 1
-    echo "$id"
+    wait_until "$1" window_found "$2" || return 1
+    echo "$FOUND_WINDOW"
+}
+
+# Whether a visible window's name matches PATTERN; sets FOUND_WINDOW to the
+# first one's id.
+window_found() { # pattern
+    FOUND_WINDOW=$(visible_windows "$1" | head -n1)
+    [[ -n $FOUND_WINDOW ]]
 }
 
 # Starts the program and waits for its window, and where a window manager
@@ -144,11 +167,12 @@ start_app() {
     wait_until 10 is_active "$WIN" || fail "the window did not take the focus"
 }
 
-# Fails unless the program's window has a client area of 713 x 459 pixels.
+# Fails unless the program's window has the client area of the stored layout.
 expect_client_area() {
     local width height
     read -r _ _ width height < <(client_area "$WIN")
-    [[ "$width x $height" == "713 x 459" ]] || fail "client area $width x $height"
+    [[ "$width x $height" == "$WINDOW_WIDTH x $WINDOW_HEIGHT" ]] ||
+        fail "client area $width x $height, not $WINDOW_WIDTH x $WINDOW_HEIGHT"
 }
 
 # WINDOW's client area on the screen: X Y WIDTH HEIGHT.
@@ -170,9 +194,16 @@ frame_of() { # window
 # Waits, within a time limit, until two pictures of the screen in a row are
 # the same: the windows have drawn everything they were asked to.
 settle() {
-    local before= now
-    wait_until 10 eval 'now=$(import -silent -window root rgb:- | md5sum); [[ $now == "$before" ]] || { before=$now; false; }' ||
-        fail "the screen did not settle"
+    SCREEN_BEFORE=
+    wait_until 10 screen_unchanged || fail "the screen did not settle"
+}
+
+# Whether the screen looks as it did the last time this was asked
+# (SCREEN_BEFORE), which it then remembers.
+screen_unchanged() {
+    local now
+    now=$(import -silent -window root rgb:- | md5sum)
+    [[ $now == "$SCREEN_BEFORE" ]] || { SCREEN_BEFORE=$now; false; }
 }
 
 # ImageMagick's command, by the name the release gives it.
@@ -183,10 +214,12 @@ screen_size() { xdpyinfo | awk '/dimensions:/{split($2, d, "x"); print d[1], d[2
 
 is_active() { [[ "$(xdotool getactivewindow 2>/dev/null)" == "$1" ]]; }
 
+app_ended() { ! kill -0 "$APP_PID" 2>/dev/null; }
+
 # Waits for the program to end and checks its exit code.
 expect_exit() {
     local code=0
-    wait_until 10 eval '! kill -0 "$APP_PID" 2>/dev/null' || fail "program still running"
+    wait_until 10 app_ended || fail "program still running"
     wait "$APP_PID" || code=$?
     APP_PID=
     [[ $code -eq "$1" ]] || fail "exit code $code, expected $1"
@@ -199,17 +232,21 @@ click_at() {
     xdotool mousemove --window "$WIN" "$1" "$2" click 1
 }
 
-# The centres of each column's controls, and what each memo holds when the
-# window opens (its own name), from the window's stored layout.
-declare -A BUTTON=() ENTRY=() MEMO=() MEMO_NAME=()
-while read -r kind column x y text; do
+# From the window's stored layout: the centres of each column's controls, the
+# names of its button and entry, what each memo holds when the window opens
+# (its own name), and the size of the window's client area.
+LAYOUT=$(dirname "${BASH_SOURCE[0]}")/../layout.py
+declare -A BUTTON=() ENTRY=() MEMO=() BUTTON_NAME=() ENTRY_NAME=() MEMO_NAME=()
+while read -r kind column x y name text; do
     case $kind in
-    button) BUTTON[$column]="$x $y" ;;
-    entry) ENTRY[$column]="$x $y" ;;
+    button) BUTTON[$column]="$x $y" BUTTON_NAME[$column]=$name ;;
+    entry) ENTRY[$column]="$x $y" ENTRY_NAME[$column]=$name ;;
     memo) MEMO[$column]="$x $y" MEMO_NAME[$column]=$text ;;
     esac
-done < <(/usr/bin/python3 "$(dirname "${BASH_SOURCE[0]}")/../layout.py" columns)
+done < <(/usr/bin/python3 "$LAYOUT" columns)
 ((${#BUTTON[@]} == 3 && ${#ENTRY[@]} == 3 && ${#MEMO[@]} == 3)) || fail "the stored layout was not read"
+read -r _ _ WINDOW_WIDTH WINDOW_HEIGHT < <(/usr/bin/python3 "$LAYOUT" window)
+[[ -n $WINDOW_HEIGHT ]] || fail "the stored layout has no window size"
 
 # Replaces the text of column N's entry with TEXT.
 type_entry() {
@@ -242,21 +279,24 @@ press_button() {
 declare -A MEMO_HOLDS=()
 
 # The controls' names in their tab order, from the stored layout.
-mapfile -t TAB_ORDER < <(/usr/bin/python3 "$(dirname "${BASH_SOURCE[0]}")/../layout.py" taborder)
+mapfile -t TAB_ORDER < <(/usr/bin/python3 "$LAYOUT" taborder)
 
 # From column N's entry, which has the keyboard, to its button with Tab or
 # Shift+Tab (the tab order does not follow the columns), then KEY.
 key_on_button() { # N key
-    local entry=(- Edit1 Edit3 Edit4) from to k
+    local from to k key=Tab steps keys=()
     for k in "${!TAB_ORDER[@]}"; do
-        [[ ${TAB_ORDER[k]} == "${entry[$1]}" ]] && from=$k
-        [[ ${TAB_ORDER[k]} == "Button$1" ]] && to=$k
+        [[ ${TAB_ORDER[k]} == "${ENTRY_NAME[$1]}" ]] && from=$k
+        [[ ${TAB_ORDER[k]} == "${BUTTON_NAME[$1]}" ]] && to=$k
     done
-    if ((to > from)); then
-        xdotool key --clearmodifiers --delay 20 $(printf 'Tab %.0s' $(seq $((to - from))))
-    else
-        xdotool key --clearmodifiers --delay 20 $(printf 'shift+Tab %.0s' $(seq $((from - to))))
+    steps=$((to - from))
+    if ((steps < 0)); then
+        key=shift+Tab steps=$((-steps))
     fi
+    for ((k = 0; k < steps; k++)); do
+        keys+=("$key")
+    done
+    ((${#keys[@]} == 0)) || xdotool key --clearmodifiers --delay 20 "${keys[@]}"
     xdotool key --clearmodifiers "$2"
 }
 
@@ -264,22 +304,29 @@ key_on_button() { # N key
 # column, its entry and the lines that a click with it appends.
 CLICKS=$(dirname "${BASH_SOURCE[0]}")/../clicks.tsv
 
-# Types the entry of the named row into its column and clicks the button, or
-# with KEY given, goes to the button with the keyboard and presses KEY there;
-# the lines it appends are added to MEMO_HOLDS. Sets ROW_COLUMN.
-click_row() { # name [key]
+# Reads the named row: sets ROW_COLUMN, ROW_ENTRY and ROW_LINES (the lines
+# a click appends, each after a line break).
+read_row() { # name
     local row fields
     row=$(awk -F'\t' -v name="$1" '$1 == name' "$CLICKS")
     [[ -n $row ]] || fail "no row '$1' in $CLICKS"
     IFS=$'\t' read -r -a fields <<<"$row"
-    ROW_COLUMN=${fields[1]}
-    type_entry "$ROW_COLUMN" "${fields[2]}"
+    ROW_COLUMN=${fields[1]} ROW_ENTRY=${fields[2]}
+    ROW_LINES=$(printf '\n%s' "${fields[@]:3}")
+}
+
+# Types the entry of the named row into its column and clicks the button, or
+# with KEY given, goes to the button with the keyboard and presses KEY there;
+# the lines it appends are added to MEMO_HOLDS. Sets ROW_COLUMN.
+click_row() { # name [key]
+    read_row "$1"
+    type_entry "$ROW_COLUMN" "$ROW_ENTRY"
     if [[ -n ${2:-} ]]; then
         key_on_button "$ROW_COLUMN" "$2"
     else
         press_button "$ROW_COLUMN"
     fi
-    MEMO_HOLDS[$ROW_COLUMN]+=$(printf '\n%s' "${fields[@]:3}")
+    MEMO_HOLDS[$ROW_COLUMN]+=$ROW_LINES
 }
 
 # Waits until column N's memo holds what MEMO_HOLDS says; fails with WHAT.
@@ -309,9 +356,13 @@ copy_with() { # keys...
     local marker="nothing copied yet $RANDOM$RANDOM"
     put_selection clipboard "$marker"
     xdotool key --clearmodifiers "$@"
-    wait_until 10 eval '! clipboard_is "$marker" && [[ -n "$(xclip -o -selection clipboard 2>/dev/null)" ]]' ||
-        fail "nothing was copied with $*"
+    wait_until 10 copied_over "$marker" || fail "nothing was copied with $*"
     xclip -o -selection clipboard
+}
+
+# Whether the clipboard holds something other than MARKER, and not nothing.
+copied_over() { # marker
+    ! clipboard_is "$1" && [[ -n "$(xclip -o -selection clipboard 2>/dev/null)" ]]
 }
 
 # Prints the whole text of column N's memo, read back through the clipboard.
@@ -339,10 +390,14 @@ wait_box() {
     wait_until 10 is_active "$BOX" || fail "the error box did not take the focus"
 }
 
+# Whether no error box is up; fails too when the windows could not be listed.
+no_box() {
+    local boxes
+    boxes=$(visible_windows "^$(basename "$EXE")\$") && [[ -z $boxes ]]
+}
+
 # Waits for the error box to go and the window to have the focus again.
 wait_box_gone() {
-    local boxes
-    wait_until 10 eval 'boxes=$(visible_windows "^$(basename "$EXE")\$") && [[ -z $boxes ]]' ||
-        fail "the error box stayed"
+    wait_until 10 no_box || fail "the error box stayed"
     wait_until 10 is_active "$WIN" || fail "the window did not get the focus back"
 }

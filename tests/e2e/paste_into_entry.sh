@@ -34,21 +34,22 @@ start_app
 
 # A result line copied from a memo as a user copies it: the right column's sum
 # of 3, its last line, with Home, Shift+Down and Ctrl+C.
-type_entry 3 3
-press_button 3
-expected=$'scita_1_10_nasobkov_cisla\n3\n6\n9\n12\n15\n18\n21\n24\n27\n30\n165'
-expect_memo 3 "$expected" "right memo after 3"
+click_row "sum 3"
+expect_column 3 "right memo after 3"
+sum=${ROW_LINES##*$'\n'}
 # shellcheck disable=SC2086
 click_at ${MEMO[3]}
 copy_with ctrl+End Up Home shift+Down ctrl+c >/dev/null
-selection_holds clipboard $'165\n' || fail "the memo's line did not reach the clipboard as 165 and a line break"
+selection_holds clipboard "$sum"$'\n' || fail "the memo's line did not reach the clipboard as $sum and a line break"
 empty_entry 3
 xdotool key --clearmodifiers ctrl+v
-expect_entry 3 165 "the copied line pasted"
-# The click takes it: its lines come, and no error box.
+expect_entry 3 "$sum" "the copied line pasted"
+# The click takes it: its lines (those of the table's row for that entry)
+# come, and no error box.
+read_row "sum $sum"
 press_button 3
-expected+=$'\n165\n330\n495\n660\n825\n990\n1155\n1320\n1485\n1650\n9075'
-expect_memo 3 "$expected" "click after pasting the copied line"
+MEMO_HOLDS[3]+=$ROW_LINES
+expect_column 3 "click after pasting the copied line"
 boxes=$(visible_windows "^$(basename "$EXE")\$")
 [[ -z $boxes ]] || fail "an error box came up"
 

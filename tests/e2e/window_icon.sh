@@ -6,8 +6,7 @@ EXE=$1
 ICONS=$(cd "$(dirname "$0")/../../resources/icon" && pwd)
 source "$(dirname "$0")/lib.sh"
 
-work=$(mktemp -d)
-trap 'stop_display; rm -rf "$work"' EXIT
+make_work
 
 # Whether WINDOW holds an icon; writes its _NET_WM_ICON, as numbers, to FILE.
 icon_of() { # window file
@@ -45,14 +44,14 @@ PY
 start_display
 start_app
 # The icon comes once the window has been painted.
-wait_until 10 icon_of "$WIN" "$work/window" || fail "the window has no icon"
-check_icon "window" "$work/window"
+wait_until 10 icon_of "$WIN" "$WORK/window" || fail "the window has no icon"
+check_icon "window" "$WORK/window"
 
 type_entry 1 x
 press_button 1
 wait_box
-wait_until 10 icon_of "$BOX" "$work/box" || fail "the error box has no icon"
-cmp -s "$work/window" "$work/box" || fail "the error box's icon differs from the window's"
+wait_until 10 icon_of "$BOX" "$WORK/box" || fail "the error box has no icon"
+cmp -s "$WORK/window" "$WORK/box" || fail "the error box's icon differs from the window's"
 xdotool key Escape
 expect_exit 0
 

@@ -8,11 +8,10 @@
 EXE=$1
 source "$(dirname "$0")/lib.sh"
 
-work=$(mktemp -d)
-trap 'stop_display; rm -rf "$work"' EXIT
+make_work
 # An openbox that keeps the bottom 40 pixels for a panel: the available area
 # ends above them.
-cat >"$work/panel.xml" <<'EOF'
+cat >"$WORK/panel.xml" <<'EOF'
 <?xml version="1.0" encoding="UTF-8"?>
 <openbox_config xmlns="http://openbox.org/3.4/rc">
   <margins><top>0</top><bottom>40</bottom><left>0</left><right>0</right></margins>
@@ -22,10 +21,10 @@ EOF
 # bar the program takes for a frame until the window is on the screen: a theme
 # of the test's own, with no padding and no handle below the window, and a
 # small title font.
-mkdir -p "$work/data/themes/thin/openbox-3"
+mkdir -p "$WORK/data/themes/thin/openbox-3"
 printf '%s\n' 'border.width: 1' 'padding.width: 0' 'padding.height: 0' 'window.handle.width: 0' \
-    >"$work/data/themes/thin/openbox-3/themerc"
-cat >"$work/thin.xml" <<'EOF'
+    >"$WORK/data/themes/thin/openbox-3/themerc"
+cat >"$WORK/thin.xml" <<'EOF'
 <?xml version="1.0" encoding="UTF-8"?>
 <openbox_config xmlns="http://openbox.org/3.4/rc">
   <theme>
@@ -93,8 +92,8 @@ for row in "${cases[@]}"; do
     tolerance=$((scale - 1))
     case $desktop in
     openbox) start_display "$size" ;;
-    panel) OPENBOX_CONFIG=$work/panel.xml start_display "$size" ;;
-    thin) XDG_DATA_HOME=$work/data OPENBOX_CONFIG=$work/thin.xml start_display "$size" ;;
+    panel) OPENBOX_CONFIG=$WORK/panel.xml start_display "$size" ;;
+    thin) XDG_DATA_HOME=$WORK/data OPENBOX_CONFIG=$WORK/thin.xml start_display "$size" ;;
     none) start_xvfb 90 140 "$size" ;;
     *) fail "$name: no such desktop" ;;
     esac

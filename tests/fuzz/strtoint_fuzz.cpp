@@ -1,7 +1,7 @@
 // Differential fuzzing: StrToInt against the reference reading of the grammar.
 // Both must give the same value or both refuse, a refusal with the exact
-// message; an accepted value must also be written by IntToStr as
-// std::to_chars writes it, and survive IntToStr and back.
+// message; an accepted value must also be written by IntToStr plainly (no
+// leading zero, a minus sign only below zero), and survive IntToStr and back.
 //
 // Random bytes rarely make a number, so a custom mutator puts together texts
 // from the grammar's own pieces half of the time (blanks, tabs, signs,
@@ -11,7 +11,6 @@
 #include "convert/convert.h"
 #include "reference.h"
 
-#include <charconv>
 #include <cstddef>
 #include <iterator>
 #include <cstdint>
@@ -94,12 +93,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         Mismatch(text, Describe(got, message), Describe(expected, expectedMessage));
 
     if (got) {
-        char buffer[16];
-        const std::string_view standard(buffer, std::size_t(std::to_chars(buffer, std::end(buffer), *got).ptr - buffer));
-        if (const std::string written = IntToStr(*got); written != standard)
-            Mismatch(text, "IntToStr wrote \"" + written + "\"", "\"" + std::string(standard) + "\"");
+        if (const std::string written = IntToStr(*got); !Reference::IsPlainDecimal(written))
+            Mismatch(text, "IntToStr wrote \"" + written + "\"", "a plain decimal text");
     }
-    if (got && StrToInt(IntToStr(*got)) != *got)
+    if (got && Reference::StrToInt(IntToStr(*got)) != *got)
         Mismatch(text, "round trip of " + std::to_string(*got) + " failed", "none");
     return 0;
 }

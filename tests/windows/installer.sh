@@ -87,8 +87,8 @@ helper snapshot "$WINEPREFIX" "$WORK/before.json"
 # Silent installation.
 msiexec_ok "msiexec /i $(basename "$MSI") /qn" /i "$MSI" /qn
 expect_files "version $VERSION"
-python3 "$source_dir/tests/desktop/windows_resources.py" --installed "$installed" "$VERSION" >/dev/null ||
-    fail "the installed program: $(python3 "$source_dir/tests/desktop/windows_resources.py" --installed "$installed" "$VERSION" | grep FAIL)"
+/usr/bin/python3 "$source_dir/tests/desktop/windows_resources.py" --installed "$installed" "$VERSION" >/dev/null ||
+    fail "the installed program: $(/usr/bin/python3 "$source_dir/tests/desktop/windows_resources.py" --installed "$installed" "$VERSION" | grep FAIL)"
 expect_entry "$VERSION" "$MSI"
 
 # The entry's icon (Windows Installer keeps it with the product), the program's.

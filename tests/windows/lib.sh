@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # The Windows program under Wine, for the scripts here: a private X display
 # and Wine prefix, and the check of the program's window that the unpacked zip
 # and the installed program both pass.
@@ -12,7 +13,7 @@ source "$(dirname "${BASH_SOURCE[0]}")/../e2e/lib.sh"
 # written to the user's desktop for the shortcuts an installer makes.
 start_wine() {
     WORK=$(mktemp -d)
-    trap stop_wine EXIT
+    on_exit stop_wine
     start_display
     export WINEPREFIX=$WORK/prefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml,winemenubuilder.exe="
     timeout 300 wine wineboot --init >/dev/null 2>&1 || fail "wineboot did not finish"

@@ -57,9 +57,8 @@ TextAccessible::Range TextAccessible::UnitAt(int offset, QAccessible::TextBounda
     // or the paragraph's start, to the next start after it, or the
     // paragraph's end. Each step moves the finder one boundary on, and it
     // stops at either end, so both searches end.
-    QTextBoundaryFinder units(type == QAccessible::WordBoundary ? QTextBoundaryFinder::Word
-                                                                : QTextBoundaryFinder::Sentence,
-                              text);
+    QTextBoundaryFinder units(
+        type == QAccessible::WordBoundary ? QTextBoundaryFinder::Word : QTextBoundaryFinder::Sentence, text);
     units.setPosition(at);
     while (units.position() > 0 && !(units.boundaryReasons() & QTextBoundaryFinder::StartOfItem))
         units.toPreviousBoundary();
@@ -338,8 +337,8 @@ TextAccessible::Range PlainTextAccessible::LineAt(int offset) const
     const int position = Position(offset);
     const QTextBlock block = document->findBlock(position);
     const Range paragraph{Offset(block.position()), block.next().isValid()
-                                                         ? Offset(block.next().position())
-                                                         : Offset(block.position() + block.length() - 1)};
+                                                        ? Offset(block.next().position())
+                                                        : Offset(block.position() + block.length() - 1)};
     // Laid out on demand, as the view lays out only what it shows.
     document->documentLayout()->blockBoundingRect(block);
     const QTextLayout *layout = block.layout();
@@ -347,8 +346,8 @@ TextAccessible::Range PlainTextAccessible::LineAt(int offset) const
         return paragraph;
     // The block's end, where its line break stands, is on its last line.
     const int within = position - block.position();
-    const QTextLine line = within >= block.length() - 1 ? layout->lineAt(layout->lineCount() - 1)
-                                                        : layout->lineForTextPosition(within);
+    const QTextLine line =
+        within >= block.length() - 1 ? layout->lineAt(layout->lineCount() - 1) : layout->lineForTextPosition(within);
     if (!line.isValid())
         return paragraph;
     const int next = line.lineNumber() + 1;

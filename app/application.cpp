@@ -268,15 +268,9 @@ void TApplication::Terminate()
         QCoreApplication::exit(0);
 }
 
-QString TApplication::Title() const
-{
-    return TitleOf(QCoreApplication::applicationFilePath());
-}
+QString TApplication::Title() const { return TitleOf(QCoreApplication::applicationFilePath()); }
 
-QString TApplication::TitleOf(const QString &ExeName)
-{
-    return QFileInfo(ExeName).completeBaseName();
-}
+QString TApplication::TitleOf(const QString &ExeName) { return QFileInfo(ExeName).completeBaseName(); }
 
 void TApplication::HandleException(QObject * /*Sender*/)
 {

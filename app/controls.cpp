@@ -225,8 +225,8 @@ void TEdit::keyPressEvent(QKeyEvent *event)
 {
     if (event->matches(QKeySequence::Paste)) {
         // Ctrl+Shift+Insert pastes the selection where Qt's keys for X11 bind it.
-        const bool selection = event->key() == Qt::Key_Insert &&
-                               event->modifiers() == (Qt::ControlModifier | Qt::ShiftModifier);
+        const bool selection =
+            event->key() == Qt::Key_Insert && event->modifiers() == (Qt::ControlModifier | Qt::ShiftModifier);
         if (PasteFirstLine(selection ? QClipboard::Selection : QClipboard::Clipboard)) {
             event->accept();
             return;

@@ -346,15 +346,17 @@ void TBoxText::Fit(int maxWidth, int maxHeight)
 }
 
 TErrorBox::TErrorBox(const QString &title, const QString &message, const QString &closing, QWidget *parent)
-    : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
-                          Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint),
-      icon_(new QLabel(this)), text_(new TBoxText(message, closing, this)),
+    : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                          Qt::WindowCloseButtonHint),
+      icon_(new QLabel(this)),
+      text_(new TBoxText(message, closing, this)),
       buttons_(new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this))
 {
     setWindowTitle(title);
     setModal(true);
     const int iconSize = style()->pixelMetric(QStyle::PM_MessageBoxIconSize, nullptr, this);
-    icon_->setPixmap(style()->standardIcon(QStyle::SP_MessageBoxCritical, nullptr, this)
+    icon_->setPixmap(style()
+                         ->standardIcon(QStyle::SP_MessageBoxCritical, nullptr, this)
                          .pixmap(QSize(iconSize, iconSize), devicePixelRatio()));
     // The message box's own font, where the desktop has one.
     text_->setFont(QApplication::font("QMessageBoxLabel"));
@@ -396,9 +398,9 @@ void TErrorBox::Fit()
 
     auto *grid = static_cast<QGridLayout *>(layout());
     const QMargins margins = grid->contentsMargins();
-    const int widest = std::min(room.width(), std::max(std::min(available.width() / 2, 500),
-                                                       buttons_->sizeHint().width() + margins.left() +
-                                                           margins.right()));
+    const int widest =
+        std::min(room.width(), std::max(std::min(available.width() / 2, 500),
+                                        buttons_->sizeHint().width() + margins.left() + margins.right()));
     const int besideText = margins.left() + margins.right() + icon_->sizeHint().width() + grid->horizontalSpacing();
     const int aboveAndBelow =
         margins.top() + margins.bottom() + grid->verticalSpacing() + buttons_->sizeHint().height();

@@ -30,10 +30,7 @@ struct Texts
     std::vector<std::string> storage;
     std::vector<std::string_view> views;
     void Add(std::string text) { storage.push_back(std::move(text)); }
-    void Seal()
-    {
-        views.assign(storage.begin(), storage.end());
-    }
+    void Seal() { views.assign(storage.begin(), storage.end()); }
 };
 
 // 32-bit decimal texts of every length from 1 to 10 digits, about a third of
@@ -166,9 +163,9 @@ BENCHMARK(ToCharsDecimal)->ComputeStatistics("min", bench::Fastest);
 bool SetsAgree()
 {
     for (std::size_t k = 0; k < kTexts; ++k) {
-        if (StrToInt(Decimal().texts.views[k]) != FromChars(Decimal().texts.views[k])
-            || std::uint32_t(StrToInt(Hex().prefixed.views[k])) != FromCharsHex(Hex().bare.views[k])
-            || IntToStr(Decimal().values[k]) != ToChars(Decimal().values[k]))
+        if (StrToInt(Decimal().texts.views[k]) != FromChars(Decimal().texts.views[k]) ||
+            std::uint32_t(StrToInt(Hex().prefixed.views[k])) != FromCharsHex(Hex().bare.views[k]) ||
+            IntToStr(Decimal().values[k]) != ToChars(Decimal().values[k]))
             return false;
     }
     return true;

@@ -33,10 +33,7 @@ namespace {
 
 std::unique_ptr<Unit1::TForm1> form;
 
-double Seconds()
-{
-    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
-}
+double Seconds() { return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count(); }
 
 // Clicks Button1 with the entry in Edit1, which must be refused (7777777777
 // is out of range, and so is every longer run of sevens). Once the box is up,
@@ -100,10 +97,16 @@ double LongestStall(TErrorBox *box)
                                                     Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false));
     };
     const std::function<void()> steps[] = {
-        key(Qt::Key_PageDown, Qt::NoModifier), key(Qt::Key_PageDown, Qt::NoModifier),
-        key(Qt::Key_PageDown, Qt::NoModifier), wheel, wheel, wheel,
-        key(Qt::Key_End, Qt::ControlModifier), key(Qt::Key_PageUp, Qt::NoModifier),
-        key(Qt::Key_Home, Qt::ControlModifier), key(Qt::Key_PageDown, Qt::NoModifier),
+        key(Qt::Key_PageDown, Qt::NoModifier),
+        key(Qt::Key_PageDown, Qt::NoModifier),
+        key(Qt::Key_PageDown, Qt::NoModifier),
+        wheel,
+        wheel,
+        wheel,
+        key(Qt::Key_End, Qt::ControlModifier),
+        key(Qt::Key_PageUp, Qt::NoModifier),
+        key(Qt::Key_Home, Qt::ControlModifier),
+        key(Qt::Key_PageDown, Qt::NoModifier),
     };
 
     QElapsedTimer clock;

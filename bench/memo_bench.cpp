@@ -174,8 +174,8 @@ void PrintRows(const bench::Collector &collector)
     bench::PrintRow("Append on a memo of 1,000 lines", us("Append/1000"), us("Append/10"), "us", context);
     bench::PrintRow("Append on a memo of 100,000 lines", us("Append/100000"), us("Append/10"), "us", context);
     bench::PrintRow("Append on a memo of 1,000,000 lines", us("Append/1000000"), us("Append/10"), "us", context);
-    bench::PrintRow("Click, 32 lines, on a memo of 1,000,000 lines", us("WorstClick/1000000"), us("WorstClick/1"),
-                    "us", context);
+    bench::PrintRow("Click, 32 lines, on a memo of 1,000,000 lines", us("WorstClick/1000000"), us("WorstClick/1"), "us",
+                    context);
 }
 
 } // namespace

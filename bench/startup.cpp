@@ -140,8 +140,7 @@ Run Start(Display *display, const char *program, bool icon)
     kill(child, SIGTERM);
     int status = 0;
     rusage usage{};
-    while (wait4(child, &status, 0, &usage) < 0 && errno == EINTR) {
-    }
+    while (wait4(child, &status, 0, &usage) < 0 && errno == EINTR) {}
     run.peakMiB = double(usage.ru_maxrss) / 1024;
     return run;
 }

@@ -100,10 +100,8 @@ class Collector : public benchmark::ConsoleReporter
 {
 public:
     // Plain text: the output goes to a log as often as to a terminal.
-    explicit Collector(std::string statistic = "median")
-        : ConsoleReporter(OO_Tabular), statistic(std::move(statistic))
-    {
-    }
+    explicit Collector(std::string statistic = "median") : ConsoleReporter(OO_Tabular), statistic(std::move(statistic))
+    {}
 
     void ReportRuns(const std::vector<Run> &runs) override
     {
@@ -135,8 +133,8 @@ private:
 // Runs the benchmarks selected on the command line, with repetitions by
 // default so that every figure is a statistic of several runs; any flag
 // given overrides these.
-inline void RunRepeated(int argc, char **argv, Collector &collector, int repetitions = 9,
-                           bool interleave = true, double minSeconds = 0.5)
+inline void RunRepeated(int argc, char **argv, Collector &collector, int repetitions = 9, bool interleave = true,
+                        double minSeconds = 0.5)
 {
     std::vector<char *> args(argv, argv + argc);
     std::string reps = "--benchmark_repetitions=" + std::to_string(repetitions);
@@ -154,9 +152,6 @@ inline void RunRepeated(int argc, char **argv, Collector &collector, int repetit
 
 // The fastest repetition: interference on a shared machine only ever adds
 // time, so for short CPU-bound loops the minimum is the steadiest figure.
-inline double Fastest(const std::vector<double> &values)
-{
-    return *std::min_element(values.begin(), values.end());
-}
+inline double Fastest(const std::vector<double> &values) { return *std::min_element(values.begin(), values.end()); }
 
 } // namespace bench

@@ -16,7 +16,4 @@ constexpr std::int32_t WrappingMul(std::int32_t a, std::int32_t b) noexcept
 }
 
 // The 32-bit pattern negated, read as signed: -(-2147483648) stays -2147483648.
-constexpr std::int32_t WrappingNeg(std::uint32_t pattern) noexcept
-{
-    return static_cast<std::int32_t>(0u - pattern);
-}
+constexpr std::int32_t WrappingNeg(std::uint32_t pattern) noexcept { return static_cast<std::int32_t>(0u - pattern); }

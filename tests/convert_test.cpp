@@ -118,7 +118,10 @@ const Row kRows[] = {
     {"zero then NUL", "0\0"s, 0},
     {"NUL alone", "\0"s, std::nullopt},
     {"minus then NUL", "-\0"s, std::nullopt},
-    {"NUL before digit", " \0" "5"s, std::nullopt},
+    {"NUL before digit",
+     " \0"
+     "5"s,
+     std::nullopt},
     {"255 characters", std::string(254, '0') + "7", 7},
     {"256 characters", std::string(255, '0') + "7", std::nullopt},
     {"254 blanks then digit", std::string(254, ' ') + "7", 7},
@@ -148,9 +151,8 @@ std::vector<Row> StrayCharacterRows()
     {
         char c;
         const char *name;
-    } strays[] = {{'/', "slash"},      {':', "colon"},   {';', "semicolon"}, {'<', "less"},
-                  {'=', "equals"},     {'>', "greater"}, {'?', "question"},  {'\x80', "byte 80"},
-                  {'\xb5', "byte B5"}, {'\xff', "byte FF"}};
+    } strays[] = {{'/', "slash"},   {':', "colon"},    {';', "semicolon"},  {'<', "less"},       {'=', "equals"},
+                  {'>', "greater"}, {'?', "question"}, {'\x80', "byte 80"}, {'\xb5', "byte B5"}, {'\xff', "byte FF"}};
     static std::vector<std::string> names;
     std::vector<Row> rows;
     for (const std::string_view digits : {"12345678", "-12345678", "123456789012"}) {
@@ -159,7 +161,8 @@ std::vector<Row> StrayCharacterRows()
             for (const auto &stray : strays) {
                 std::string text(digits);
                 text[place] = stray.c;
-                names.push_back(std::string(stray.name) + " at " + std::to_string(place) + " of " + std::string(digits));
+                names.push_back(std::string(stray.name) + " at " + std::to_string(place) + " of " +
+                                std::string(digits));
                 rows.push_back({nullptr, text, std::nullopt});
             }
             std::string text(digits);
@@ -187,12 +190,10 @@ TEST(StrToInt, RefusesANeighbourOfTheDigitsAtEveryPlace)
         const char *prefix;
         std::string_view neighbours;
     } radices[] = {
-        {"", ":/"},     // after "9", before "0"
-        {"-", ":/"},    // the negative limit
+        {"", ":/"},      // after "9", before "0"
+        {"-", ":/"},     // the negative limit
         {"$", ":/@G`g"}, // also before "A" and "a", after "F" and "f"
-        {"0x", ":/@G`g"},
-        {"&", "8/"},
-        {"%", "2/"},
+        {"0x", ":/@G`g"}, {"&", "8/"}, {"%", "2/"},
     };
     for (const auto &radix : radices) {
         for (const std::size_t digits : {12, 40}) {

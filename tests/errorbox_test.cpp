@@ -632,10 +632,10 @@ private slots:
         const auto read = [&text](TErrorBox *box) { text = box->Text(); };
         QVERIFY(ThroughBox(QDialogButtonBox::Ok, read, [this] {
             bool after = false;
-            QMetaObject::invokeMethod(
-                form.get(), [] { throw std::runtime_error("Thrown by a queued call"); }, Qt::QueuedConnection);
-            QMetaObject::invokeMethod(
-                form.get(), [&after] { after = true; }, Qt::QueuedConnection);
+            const auto thrower = [] { throw std::runtime_error("Thrown by a queued call"); };
+            const auto marker = [&after] { after = true; };
+            QMetaObject::invokeMethod(form.get(), thrower, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(form.get(), marker, Qt::QueuedConnection);
             QTRY_VERIFY(after);
         }));
         QCOMPARE(text, BoxText("Thrown by a queued call."));

@@ -234,9 +234,9 @@ private:
     // A 32-bit value, often one near an edge.
     std::int32_t Value()
     {
-        static constexpr std::int64_t edges[] = {0,          1,          -1,          2,          10,
-                                                 2147483647, -2147483648, 214748364, 214748365, 39045157,
-                                                 39045158,   1999999999, 1111111111, -1999999999};
+        static constexpr std::int64_t edges[] = {0,          1,           -1,         2,          10,
+                                                 2147483647, -2147483648, 214748364,  214748365,  39045157,
+                                                 39045158,   1999999999,  1111111111, -1999999999};
         switch (Below(4)) {
         case 0:
             return std::int32_t(edges[Below(std::size(edges))] + std::int64_t(Below(3)) - 1);
@@ -292,8 +292,8 @@ private:
     QString EntryText(bool typed)
     {
         static const char *const alphabet = " \t+-$xX%&0123456789abcdefABCDEFgz.,e";
-        static const char *const foreign[] = {"\u00e9", "\u00a0", "\u0661\u0662", "\uff11\uff12", "\u017e",
-                                              "\u2028", "\U0001F600"};
+        static const char *const foreign[] = {"\u00e9", "\u00a0", "\u0661\u0662", "\uff11\uff12",
+                                              "\u017e", "\u2028", "\U0001F600"};
         switch (Below(typed ? 5 : 7)) {
         case 0:
         case 1:
@@ -321,8 +321,8 @@ private:
 
     QString MemoTypedText()
     {
-        static const char16_t *const pieces[] = {u"abc", u"1", u"\n", u"\n\n", u"x y", u"\u00e9", u"\u00a0",
-                                                 u"\u2028", u"\u0661", u"\t"};
+        static const char16_t *const pieces[] = {u"abc",    u"1",      u"\n",     u"\n\n",   u"x y",
+                                                 u"\u00e9", u"\u00a0", u"\u2028", u"\u0661", u"\t"};
         QString text;
         for (unsigned n = 1 + Below(4); n > 0; --n)
             text += QString::fromUtf16(pieces[Below(std::size(pieces))]);

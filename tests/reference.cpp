@@ -91,10 +91,7 @@ std::optional<std::int32_t> StrToInt(std::string_view S)
     return Low32(negative ? -magnitude : magnitude);
 }
 
-std::string RefusalMessage(std::string_view S)
-{
-    return "\"" + std::string(S) + "\" is an invalid integer";
-}
+std::string RefusalMessage(std::string_view S) { return "\"" + std::string(S) + "\" is an invalid integer"; }
 
 bool IsPlainDecimal(std::string_view S)
 {

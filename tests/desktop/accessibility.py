@@ -15,16 +15,13 @@ import sys
 
 import pyatspi
 
-from bus import (check, controls_by_name, described, descendants, expected_controls, find, find_app,
+from bus import (check, controls_by_name, described, descendants, expected_controls, find, start,
                  focusable_without_name, layout, press, report, run_until, spoken, wait_for, windows_of)
 
 
 def main(exe):
-    env = dict(os.environ, QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1")
-    env.pop("QT_QPA_PLATFORM", None)
-    program = subprocess.Popen([exe], env=env)
+    program, app = start(exe)
     try:
-        app = find_app(program.pid)
         if not check(app is not None, "the program is not on the accessibility bus"):
             return
         frames = windows_of(app, pyatspi.ROLE_FRAME)

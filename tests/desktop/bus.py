@@ -5,6 +5,7 @@ compared by pyatspi's role constants: the names that stand for them ("push
 button" or "button") differ between releases of the bus.
 """
 import os
+import subprocess
 import sys
 import time
 
@@ -77,6 +78,16 @@ def find_app(pid, seconds=10):
             if app is not None and app.get_process_id() == pid and app.childCount:
                 return app
     return wait_for(find, seconds)
+
+
+def start(exe):
+    """Starts the program EXE with its accessibility on, on the display this
+    runs on; gives its process and its application on the bus (None if it
+    never shows there)."""
+    env = dict(os.environ, QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1")
+    env.pop("QT_QPA_PLATFORM", None)
+    program = subprocess.Popen([exe], env=env)
+    return program, find_app(program.pid)
 
 
 def windows_of(app, role):

@@ -15,7 +15,6 @@ Sentences are held to what any reading must give: they follow one another
 within their paragraph and hold the offset. The program must answer Escape
 afterwards.
 """
-import os
 import subprocess
 import sys
 import time
@@ -23,7 +22,7 @@ import unicodedata
 
 import pyatspi
 
-from bus import check, controls_by_name, find_app, press, report, wait_for, windows_of
+from bus import check, controls_by_name, press, report, start, wait_for, windows_of
 
 # How long one answer may take, on a machine busy with other work.
 LIMIT = 2.0
@@ -243,11 +242,8 @@ def check_line_on_screen(reading, start, end, count):
 
 
 def main(exe):
-    env = dict(os.environ, QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1")
-    env.pop("QT_QPA_PLATFORM", None)
-    program = subprocess.Popen([exe], env=env)
+    program, app = start(exe)
     try:
-        app = find_app(program.pid)
         if not check(app is not None, "the program is not on the accessibility bus"):
             return
         form = windows_of(app, pyatspi.ROLE_FRAME)[0]

@@ -9,6 +9,8 @@
                                            and values
     installer.py leftovers BEFORE AFTER    fails on what AFTER holds and
                                            BEFORE did not
+    installer.py neighbours VERSION        prints the versions just below
+                                           and just above VERSION
 """
 import json
 import os
@@ -159,6 +161,16 @@ def leftovers(before_path, after_path):
     return 1 if left else 0
 
 
+def neighbours(version):
+    """The versions next to VERSION as an installer orders them: the major
+    and minor parts in a byte each, the build in 16 bits."""
+    major, minor, build = map(int, version.split("."))
+    n = major << 24 | minor << 16 | build
+    print(*(f"{v >> 24}.{v >> 16 & 255}.{v & 65535}" for v in (n - 1, n + 1)))
+    return 0
+
+
 if __name__ == "__main__":
     command, *args = sys.argv[1:]
-    sys.exit({"tables": tables, "shortcut": shortcut, "snapshot": snapshot, "leftovers": leftovers}[command](*args))
+    sys.exit({"tables": tables, "shortcut": shortcut, "snapshot": snapshot, "leftovers": leftovers,
+              "neighbours": neighbours}[command](*args))

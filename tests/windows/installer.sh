@@ -67,11 +67,7 @@ unix_path() { local path=${1//\\//}; echo "$drive/${path#[Cc]:/}"; }
 # What the installer holds, and the versions around this one, made again of
 # the same source and files.
 helper tables "$MSI" "$VERSION" || fail "the installer's tables"
-read -r lower higher < <(python3 -c '
-import sys
-major, minor, build = map(int, sys.argv[1].split("."))
-n = major << 24 | minor << 16 | build
-print(*(f"{v >> 24}.{v >> 16 & 255}.{v & 65535}" for v in (n - 1, n + 1)))' "$VERSION")
+read -r lower higher < <(helper neighbours "$VERSION")
 make_msi() { "$source_dir/packaging/windows/make-msi" "$STAGE" "$1" "$WORK/cisla-$1-win64.msi" >/dev/null; }
 make_msi "$higher"
 make_msi "$lower"

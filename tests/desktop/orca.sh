@@ -68,11 +68,22 @@ SPEECHD_PID=$!
 wait_until 30 test -S "$XDG_RUNTIME_DIR/speech-dispatcher/speechd.sock" ||
     fail "speech-dispatcher did not come up: $(cat "$work/speech-dispatcher.out")"
 
+# Orca will not start while any other Orca of the same user runs, which it
+# asks pgrep; another test's Orca, on a display and a bus of its own, is no
+# matter to this one, so Orca is given a pgrep that finds no other.
+mkdir "$work/bin"
+cat >"$work/bin/pgrep" <<'EOF'
+#!/bin/sh
+[ "$3" = -x ] && [ "$4" = orca ] && exit 1
+exec /usr/bin/pgrep "$@"
+EOF
+chmod +x "$work/bin/pgrep"
+
 # Orca writes its debug output to a terminal, which it writes a line at a
 # time (to a file it would write it in blocks); `script` keeps what comes
 # there in the log, at once.
 ORCA_LOG=$work/orca.log
-script -f -q -c "exec orca -u '$work/orca' --debug-file /dev/stdout" "$ORCA_LOG" >/dev/null 2>&1 </dev/null &
+script -f -q -c "PATH='$work/bin':\$PATH exec orca -u '$work/orca' --debug-file /dev/stdout" "$ORCA_LOG" >/dev/null 2>&1 </dev/null &
 ORCA_PID=$!
 
 /usr/bin/python3 "$here/orca_speech.py" "$EXE" "$QT_VERSION" "$ORCA_LOG"

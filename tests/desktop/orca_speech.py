@@ -77,7 +77,8 @@ class Speech:
             if found is not None:
                 return found
             if time.monotonic() > deadline:
-                raise Failed(f"{what}: Orca said {shown(said)}, not {[getattr(w, '__doc__', w) for w in wants]}")
+                wanted = [w if isinstance(w, str) else w.__doc__ for w in wants]
+                raise Failed(f"{what}: Orca said {shown(said)}, not {wanted}")
             time.sleep(0.1)
 
 
@@ -117,7 +118,10 @@ def stop_of(control):
         wants.append(f"{re.escape(control.text)} selected\\.?")
     if control.kind == "memo":
         wants.append(sentence(control.text))
-    if control.accessible_description:
+    if control.kind in ("button", "entry"):
+        # Each says what it does or takes.
+        if not control.accessible_description:
+            raise Failed(f"{control.name} has no description in the layout")
         wants.append(sentence(control.accessible_description))
     return wants
 

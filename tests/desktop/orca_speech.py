@@ -52,34 +52,63 @@ class Speech:
                 said.append(found.group(1))
         return said
 
+    def quiet(self):
+        """Waits until Orca has gone quiet: its debug output, in which it
+        writes a line for all it does, has not grown for half a second; the
+        next key then comes to an Orca that is not still busy with the last."""
+        deadline = time.monotonic() + LIMIT
+        size, since = -1, time.monotonic()
+        while time.monotonic() < deadline:
+            now = os.path.getsize(self.path)
+            if now != size:
+                size, since = now, time.monotonic()
+            elif time.monotonic() - since >= 0.5:
+                return
+            time.sleep(0.05)
+        raise Failed("Orca did not go quiet")
+
     def since(self):
         """What was said since the last step began."""
         return self.all()[self.start:]
 
     def step(self, keys, *wants, what):
-        """Presses KEYS (xdotool's names; "type:TEXT" types TEXT), then waits
-        until Orca has said, in this order, utterances that match WANTS
-        (regular expressions, each matching one utterance whole, or
-        functions that take one); returns them. With KEYS None, waits for
-        them among what was said since the last step began."""
+        """Presses KEYS (one key, with its modifiers, by xdotool's names:
+        "ctrl+Home"; or "type:TEXT", which types TEXT), then waits until Orca
+        has said, in this order, utterances that match WANTS (regular
+        expressions, each matching one utterance whole, or functions that
+        take one); returns them. With KEYS None, waits for them among what
+        was said since the last step began. The modifiers are held until
+        Orca has said it all, as a user holds them: Orca tells a move by
+        Ctrl+Home from one by Home by the modifiers of the last key it has
+        seen, which may already be the release of Ctrl when the caret move
+        comes to it."""
+        held = []
         if keys is not None:
+            self.quiet()
             self.start = len(self.all())
         if keys is None:
             pass
         elif keys.startswith("type:"):
             xdotool("type", "--delay", "50", keys[len("type:"):])
-        elif keys:
-            xdotool("key", "--delay", "100", *keys.split())
-        deadline = time.monotonic() + LIMIT
-        while True:
-            said = self.since()
-            found = matched(said, wants)
-            if found is not None:
-                return found
-            if time.monotonic() > deadline:
-                wanted = [w if isinstance(w, str) else w.__doc__ for w in wants]
-                raise Failed(f"{what}: Orca said {shown(said)}, not {wanted}")
-            time.sleep(0.1)
+        else:
+            *held, key = keys.split("+")
+            if held:
+                xdotool("keydown", *held)
+            xdotool("key", key)
+        try:
+            deadline = time.monotonic() + LIMIT
+            while True:
+                said = self.since()
+                found = matched(said, wants)
+                if found is not None:
+                    return found
+                if time.monotonic() > deadline:
+                    wanted = [w if isinstance(w, str) else w.__doc__ for w in wants]
+                    raise Failed(f"{what}: Orca said {shown(said)}, not {wanted}")
+                time.sleep(0.1)
+        finally:
+            if held:
+                xdotool("keyup", *held)
 
 
 def matched(said, wants):

@@ -194,6 +194,10 @@ def main(exe, qt_version, log):
     env = dict(os.environ)
     env.pop("QT_QPA_PLATFORM", None)
     env.pop("QT_LINUX_ACCESSIBILITY_ALWAYS_ON", None)
+    if "ASAN_OPTIONS" in env:
+        # Stacks unwound whole, through Qt's frames too, so that the leak
+        # suppressions can name the key events Qt keeps for Orca.
+        env["ASAN_OPTIONS"] += ":fast_unwind_on_malloc=0"
     program = subprocess.Popen([exe], env=env)
     try:
         speech.start = len(speech.all())

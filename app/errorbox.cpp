@@ -46,9 +46,9 @@ qsizetype ParagraphEnd(const QString &text, qsizetype at)
     return c == u'\n' || c == QChar::ParagraphSeparator || c == QChar(0xFDD0) || c == QChar(0xFDD1) ? 1 : 0;
 }
 
-// The box text: one label, read whole with the alert. Of the parts it is shown
-// in, only the message view is a child, which the keyboard reaches where the
-// message scrolls; the closing lines are not read again.
+// The box text: one label, read whole with the alert. The closing lines are
+// not read again, and the message view is not the label's child but the
+// alert's (see AlertAccessible).
 class BoxTextAccessible : public QAccessibleWidget
 {
 public:
@@ -59,18 +59,39 @@ public:
             return BoxText()->Text();
         return QAccessibleWidget::text(kind);
     }
-    int childCount() const override { return 1; }
-    QAccessibleInterface *child(int index) const override
-    {
-        return index == 0 ? QAccessible::queryAccessibleInterface(BoxText()->MessageView()) : nullptr;
-    }
-    int indexOfChild(const QAccessibleInterface *child) const override
-    {
-        return child && child->object() == BoxText()->MessageView() ? 0 : -1;
-    }
+    int childCount() const override { return 0; }
+    QAccessibleInterface *child(int) const override { return nullptr; }
+    int indexOfChild(const QAccessibleInterface *) const override { return -1; }
 
 private:
     TBoxText *BoxText() const { return static_cast<TBoxText *>(widget()); }
+};
+
+// The box: an alert, whose children are its own controls and, after them, the
+// message view, which the keyboard reaches where the message scrolls. Were
+// the view the box text's child, a screen reader entering it would name the
+// parent it enters, the label, whose name is the whole text: the message
+// would be read a second time.
+class AlertAccessible : public QAccessibleWidget
+{
+public:
+    explicit AlertAccessible(TErrorBox *box) : QAccessibleWidget(box, QAccessible::AlertMessage) {}
+    int childCount() const override { return QAccessibleWidget::childCount() + 1; }
+    QAccessibleInterface *child(int index) const override
+    {
+        if (index == QAccessibleWidget::childCount())
+            return QAccessible::queryAccessibleInterface(Box()->MessageView());
+        return QAccessibleWidget::child(index);
+    }
+    int indexOfChild(const QAccessibleInterface *child) const override
+    {
+        if (child && child->object() == Box()->MessageView())
+            return QAccessibleWidget::childCount();
+        return QAccessibleWidget::indexOfChild(child);
+    }
+
+private:
+    TErrorBox *Box() const { return static_cast<TErrorBox *>(widget()); }
 };
 
 // The message as a screen reader reads it: a read-only text whose characters,
@@ -81,6 +102,9 @@ class MessageViewAccessible : public PlainTextAccessible
 {
 public:
     explicit MessageViewAccessible(TMessageView *view) : PlainTextAccessible(view) {}
+
+    // The alert holds the view (see AlertAccessible).
+    QAccessibleInterface *parent() const override { return QAccessible::queryAccessibleInterface(widget()->window()); }
 
     using PlainTextAccessible::text;
     QString text(int start, int end) const override { return Message().mid(start, std::max(0, end - start)); }
@@ -465,7 +489,7 @@ QAccessibleInterface *ErrorBoxAccessible(const QString &key, QObject *object)
     if (!object->isWidgetType())
         return nullptr;
     if (key == QLatin1String("TErrorBox"))
-        return new QAccessibleWidget(static_cast<QWidget *>(object), QAccessible::AlertMessage);
+        return new AlertAccessible(static_cast<TErrorBox *>(object));
     if (key == QLatin1String("TBoxText"))
         return new BoxTextAccessible(static_cast<TBoxText *>(object));
     if (key == QLatin1String("TMessageView"))

@@ -1,0 +1,334 @@
+#!/usr/bin/python3
+"""What Orca says while the program is worked with the keyboard alone.
+
+    orca_speech.py EXE QT_VERSION ORCA_LOG
+
+Run by orca.sh, beside a running Orca whose debug output grows in ORCA_LOG.
+Each step presses keys, then waits, with a time limit, for what Orca must say
+about them, read from its "SPEECH OUTPUT" lines; a step after it is the fence
+that shows that Orca has said all it had to say about the one before. Roles
+are spoken by names that differ between releases of Orca ("push button" or
+"button"): either is taken, but a role must be said.
+"""
+import os
+import re
+import subprocess
+import sys
+import time
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
+import layout  # noqa: E402
+
+# How long Orca may take to say what a key leads to, on a busy machine and
+# under the sanitizers.
+LIMIT = 60
+ROLES = {"button": "(?:push )?button", "entry": "(?:text|entry)", "memo": "text"}
+CLOSING = "Press OK to ignore and risk data corruption.\nPress Cancel to kill the program."
+
+
+class Failed(Exception):
+    pass
+
+
+class Speech:
+    """Orca's utterances, read from its debug output as it grows."""
+
+    RECORD = re.compile(r"^\d\d:\d\d:\d\d\.\d+ - ", re.M)
+    # What is said, between quotes, then maybe the voice's name and settings.
+    SAID = re.compile(r"SPEECH OUTPUT: '(.*)'(?: voice=\S+)? ?(?:\{.*\})?\s*", re.S)
+
+    def __init__(self, path):
+        self.path = path
+        self.start = 0
+
+    def all(self):
+        with open(self.path, "rb") as log:
+            text = log.read().decode("utf-8", "replace").replace("\r\n", "\n")
+        said = []
+        for record in self.RECORD.split(text):
+            # A line break in what is said goes on in a line indented under the time.
+            found = self.SAID.fullmatch(record.replace("\n" + " " * 18, "\n"))
+            if found:
+                said.append(found.group(1))
+        return said
+
+    def quiet(self):
+        """Waits until Orca has gone quiet: its debug output, in which it
+        writes a line for all it does, has not grown for half a second; the
+        next key then comes to an Orca that is not still busy with the last."""
+        deadline = time.monotonic() + LIMIT
+        size, since = -1, time.monotonic()
+        while time.monotonic() < deadline:
+            now = os.path.getsize(self.path)
+            if now != size:
+                size, since = now, time.monotonic()
+            elif time.monotonic() - since >= 0.5:
+                return
+            time.sleep(0.05)
+        raise Failed("Orca did not go quiet")
+
+    def since(self):
+        """What was said since the last step began."""
+        return self.all()[self.start:]
+
+    def step(self, keys, *wants, what):
+        """Presses KEYS (one key, with its modifiers, by xdotool's names:
+        "ctrl+Home"; or "type:TEXT", which types TEXT), then waits until Orca
+        has said, in this order, utterances that match WANTS (regular
+        expressions, each matching one utterance whole, or functions that
+        take one); returns them. With KEYS None, waits for them among what
+        was said since the last step began. The modifiers are held until
+        Orca has said it all, as a user holds them: Orca tells a move by
+        Ctrl+Home from one by Home by the modifiers of the last key it has
+        seen, which may already be the release of Ctrl when the caret move
+        comes to it."""
+        held = []
+        if keys is not None:
+            self.quiet()
+            self.start = len(self.all())
+        if keys is None:
+            pass
+        elif keys.startswith("type:"):
+            xdotool("type", "--delay", "50", keys[len("type:"):])
+        else:
+            *held, key = keys.split("+")
+            if held:
+                xdotool("keydown", *held)
+            xdotool("key", key)
+        try:
+            deadline = time.monotonic() + LIMIT
+            while True:
+                said = self.since()
+                found = matched(said, wants)
+                if found is not None:
+                    return found
+                if time.monotonic() > deadline:
+                    wanted = [w if isinstance(w, str) else w.__doc__ for w in wants]
+                    raise Failed(f"{what}: Orca said {shown(said)}, not {wanted}")
+                time.sleep(0.1)
+        finally:
+            if held:
+                xdotool("keyup", *held)
+
+
+def matched(said, wants):
+    """The utterances of SAID that match WANTS in order, or None."""
+    found = []
+    k = 0
+    for want in wants:
+        while k < len(said) and not (want(said[k]) if callable(want) else re.fullmatch(want, said[k], re.S)):
+            k += 1
+        if k == len(said):
+            return None
+        found.append(said[k])
+        k += 1
+    return found
+
+
+def shown(said):
+    """Utterances, the long ones cut short, for a failure to show."""
+    return [s if len(s) < 200 else f"{s[:80]}...({len(s)} characters)...{s[-60:]}" for s in said]
+
+
+def sentence(text):
+    """TEXT, as Orca says it, with or without a full stop added."""
+    return re.escape(text.rstrip(".")) + r"\.?"
+
+
+def xdotool(*args):
+    subprocess.run(["xdotool", *args], check=True)
+
+
+def stop_of(control):
+    """What Orca says when the control gets the focus with the keyboard:
+    its name and role, its text (an entry's is selected), its description."""
+    wants = [f"{re.escape(control.spoken_name)} {ROLES[control.kind]}\\.?"]
+    if control.kind == "entry":
+        wants.append(f"{re.escape(control.text)} selected\\.?")
+    if control.kind == "memo":
+        wants.append(sentence(control.text))
+    if control.kind in ("button", "entry"):
+        # Each says what it does or takes.
+        if not control.accessible_description:
+            raise Failed(f"{control.name} has no description in the layout")
+        wants.append(sentence(control.accessible_description))
+    return wants
+
+
+def window_up(exe):
+    """Waits for the program's window and gives it the keyboard."""
+    deadline = time.monotonic() + LIMIT
+    while time.monotonic() < deadline:
+        found = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", "^Form1$"],
+                               capture_output=True, text=True).stdout.split()
+        if found:
+            subprocess.run(["xdotool", "windowactivate", "--sync", found[0]], capture_output=True)
+            return
+        time.sleep(0.1)
+    raise Failed("no window")
+
+
+def clicks(name):
+    """The lines a click appends for the named row of the table of clicks."""
+    path = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "clicks.tsv")
+    with open(path) as table:
+        for line in table:
+            fields = line.rstrip("\n").split("\t")
+            if fields[0] == name:
+                return fields[1], fields[2], fields[3:]
+    raise Failed(f"no row {name} in the table of clicks")
+
+
+def version(text):
+    return tuple(int(part) for part in text.split(".")[:2])
+
+
+def main(exe, qt_version, log):
+    speech = Speech(log)
+    controls = layout.by_name()
+    order = [controls[name] for name in layout.tab_order()]
+    first = order[0]
+    # Orca says that it runs before anything else is done.
+    speech.step(None, ".+", what="Orca as it starts")
+    # Qt turns its accessibility on by itself, because a screen reader runs.
+    env = dict(os.environ)
+    env.pop("QT_QPA_PLATFORM", None)
+    env.pop("QT_LINUX_ACCESSIBILITY_ALWAYS_ON", None)
+    if "ASAN_OPTIONS" in env:
+        # Stacks unwound whole, through Qt's frames too, so that the leak
+        # suppressions can name the key events Qt keeps for Orca.
+        env["ASAN_OPTIONS"] += ":fast_unwind_on_malloc=0"
+    program = subprocess.Popen([exe], env=env)
+    try:
+        speech.start = len(speech.all())
+        window_up(exe)
+        # The window, then its first stop.
+        speech.step(None, r"Form1 (?:frame|window)\.?", *stop_of(first), what="the window as it opens")
+
+        # Each Tab stop in turn, and round to the first again.
+        for control in order[1:] + [first]:
+            speech.step("Tab", *stop_of(control), what=f"Tab to {control.name}")
+
+        # Return on a button: it runs its exercise. Up to Qt 6.7 nothing is
+        # said of the result; from 6.8 the lines appended are announced.
+        # Either way, what is said until the next stop is all that Return led to.
+        column, entry, lines = clicks("bin 6")
+        button, edit, memo = (controls[name] for name in layout.COLUMNS[int(column)])
+        assert order[0] == button and order[1] == edit and order[2] == memo, "the table below needs another order"
+        speech.step("Tab", *stop_of(edit), what=f"Tab to {edit.name}")
+        speech.step(f"type:{entry}", r".*", what=f"{entry} typed into {edit.name}")
+        speech.step("shift+Tab", *stop_of(button), what=f"back to {button.name}")
+        announced = lines if version(qt_version) >= (6, 8) else []
+
+        def numbers(said):
+            return re.findall(r"\d+", " ".join(said))
+
+        def announces(said):
+            """the lines appended, in order"""
+            return numbers(said) == announced
+
+        speech.step("Return", *([announces] if announced else []), what=f"Return on {button.name}")
+        pressed = speech.start
+        speech.step("Tab", *stop_of(edit)[:1], what=f"Tab to {edit.name} after Return")
+        said = speech.all()[pressed:speech.start]
+        if numbers(said) != announced:
+            raise Failed(f"Return on {button.name}: Orca said {shown(said)}, the numbers in it "
+                         f"{numbers(said)}, not the lines appended {announced}")
+        # The memo holds the lines: read from its top, one line at a time.
+        speech.step("Tab", *stop_of(memo)[:1], what=f"Tab to {memo.name}")
+        speech.step("ctrl+Home", sentence(memo.text), what=f"the top of {memo.name}")
+        for line in lines:
+            speech.step("Down", sentence(line), what=f"Down in {memo.name}")
+
+        # A refused entry: the box is read once and whole.
+        speech.step("shift+Tab", stop_of(edit)[0], what=f"back to {edit.name}")
+        speech.step("type:12a", r".*", what=f"12a typed into {edit.name}")
+        speech.step("shift+Tab", *stop_of(button), what=f"back to {button.name}")
+        message = '"12a" is an invalid integer.'
+        text = f"{message}\n\n{CLOSING}"
+        speech.step("Return", r"(?:alert cisla|cisla alert)\.?", sentence(text), r"OK (?:push )?button\.?",
+                    what="the box of 12a")
+        # Tab to Cancel: all that the box's coming up led to has been said.
+        box_up = speech.start
+        speech.step("Tab", r"Cancel (?:push )?button\.?", what="Tab to Cancel")
+        said = " ".join(speech.all()[box_up:])
+        for part in (message, "Press Cancel to kill the program."):
+            if said.count(part) != 1:
+                raise Failed(f"the box of 12a: {part!r} said {said.count(part)} times: {shown(speech.all()[box_up:])}")
+        speech.step("shift+Tab", r"OK (?:push )?button\.?", what="back to OK")
+        speech.step("Return", r"Form1 (?:frame|window)\.?", stop_of(button)[0], what="OK")
+
+        long_box(speech, button, edit)
+
+        # Still answering: Escape in the box ends the program.
+        xdotool("key", "Escape")
+        try:
+            code = program.wait(LIMIT)
+        except subprocess.TimeoutExpired:
+            raise Failed("the program did not answer Escape") from None
+        if code != 0:
+            raise Failed(f"the program ended with {code} on Escape")
+    finally:
+        program.kill()
+        program.wait()
+
+
+def long_box(speech, button, edit):
+    """A box whose message scrolls: read whole once as the box comes up, and
+    not again as the keyboard enters the message; there Down reads one line,
+    Ctrl+Right one word, Left one character, Ctrl+Home the first line."""
+    entry = " ".join(f"w{k}" for k in range(1, 7000))
+    message = f'"{entry}" is an invalid integer.'
+    speech.step("Tab", stop_of(edit)[0], what=f"Tab to {edit.name}")
+    subprocess.run(["xclip", "-i", "-selection", "clipboard"], input=entry.encode(), check=True)
+    deadline = time.monotonic() + LIMIT
+    while subprocess.run(["xclip", "-o", "-selection", "clipboard"], capture_output=True).stdout != entry.encode():
+        if time.monotonic() > deadline:
+            raise Failed("the clipboard does not hold the long entry")
+        time.sleep(0.1)
+    speech.step("ctrl+v", r".*", what=f"the long entry pasted into {edit.name}")
+    speech.step("shift+Tab", *stop_of(button), what=f"back to {button.name}")
+    speech.step("Return", r"(?:alert cisla|cisla alert)\.?", sentence(f"{message}\n\n{CLOSING}"),
+                r"OK (?:push )?button\.?", what="the box of a long entry")
+    box_up = speech.start
+    speech.step("Tab", r"Cancel (?:push )?button\.?", what="Tab to Cancel in the long box")
+
+    def first_line(said):
+        """the message's first line"""
+        return 0 < len(said) < len(message) // 10 and message.startswith(said)
+
+    _, line = speech.step("Tab", r"Message read[ -]only text\.?", first_line, what="Tab to the message")
+    said = speech.all()[box_up:]
+    times = " ".join(said).count(message)
+    if times != 1:
+        raise Failed(f"the long box: the message said {times} times from the box's coming up to the message "
+                     f"having the keyboard: {shown(said)}")
+
+    def next_line(said):
+        """the message's second line"""
+        return 0 < len(said) < len(message) // 10 and message[len(line):].startswith(said)
+
+    second, = speech.step("Down", next_line, what="Down in the message")
+    word = re.match(r"\w+", second).group()
+    speech.step("ctrl+Right", re.escape(word), what="Ctrl+Right in the message")
+    # The caret went to the next word's start: back to the line's start, a
+    # character at a time.
+    caret = len(line) + len(word) + 1
+    while caret > len(line):
+        caret -= 1
+        character = message[caret]
+        speech.step("Left", "(?:space| )" if character == " " else re.escape(character),
+                    what=f"Left to {caret} in the message")
+    speech.step("ctrl+Home", re.escape(line), what="Ctrl+Home in the message")
+    # From the first word back to the message's start.
+    speech.step("ctrl+Right", re.escape(message[0]), what="Ctrl+Right from the message's start")
+    speech.step("Left", re.escape(message[0]), what="Left to the message's start")
+
+
+if __name__ == "__main__":
+    try:
+        main(*sys.argv[1:])
+    except Failed as failure:
+        print("FAIL:", failure)
+        sys.exit(1)
+    print("orca: ok")

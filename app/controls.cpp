@@ -325,7 +325,9 @@ void TStrings::Append(std::string_view S)
     if (!caretAtEnd)
         memo_.setTextCursor(cursor);
 #if QT_CONFIG(accessibility) && QT_VERSION >= QT_VERSION_CHECK(6, 8, 0)
-    appended_ += line;
+    // Kept for AnnounceAppended while a screen reader listens.
+    if (QAccessible::isActive())
+        appended_ += line;
 #endif
 
     // Queued calls run before the repaint, which waits at low priority, so the

@@ -61,9 +61,14 @@ PULSE_PID=$!
 wait_until 30 pactl info >/dev/null 2>&1 || fail "PulseAudio did not come up: $(cat "$work/pulseaudio.log")"
 
 # speech-dispatcher of the test's own, where Orca looks for it in the runtime
-# folder, so that Orca does not start one that would outlive the test.
+# folder, so that Orca does not start one that would outlive the test. Its one
+# output module is the one that speaks into nothing: left to find its modules
+# itself, speech-dispatcher 0.12 (Debian 13) also starts espeak-ng's, which
+# was seen to stop it from coming up.
+mkdir -p "$work/speechd" "$work/speech-dispatcher"
+printf '%s\n' 'AddModule "dummy" "sd_dummy" ""' 'DefaultModule dummy' >"$work/speechd/speechd.conf"
 speech-dispatcher --run-single --timeout 0 --communication-method unix_socket --socket-path default \
-    --log-dir "$work/speech-dispatcher" >"$work/speech-dispatcher.out" 2>&1 &
+    --config-dir "$work/speechd" --log-dir "$work/speech-dispatcher" >"$work/speech-dispatcher.out" 2>&1 &
 SPEECHD_PID=$!
 wait_until 30 test -S "$XDG_RUNTIME_DIR/speech-dispatcher/speechd.sock" ||
     fail "speech-dispatcher did not come up: $(cat "$work/speech-dispatcher.out")"

@@ -130,9 +130,15 @@ def shown(said):
     return [s if len(s) < 200 else f"{s[:80]}...({len(s)} characters)...{s[-60:]}" for s in said]
 
 
+# The window, as Orca names it when it gets the focus: Orca 48 names it at
+# times without its role.
+WINDOW = r"Form1(?: (?:frame|window))?\.?"
+
+
 def sentence(text):
-    """TEXT, as Orca says it, with or without a full stop added."""
-    return re.escape(text.rstrip(".")) + r"\.?"
+    """TEXT, as Orca says it, with or without a full stop added; a line of a
+    memo, with or without its line break (Orca 48 says it with)."""
+    return re.escape(text.rstrip(".")) + r"\.?\n?"
 
 
 def xdotool(*args):
@@ -203,7 +209,7 @@ def main(exe, qt_version, log):
         speech.start = len(speech.all())
         window_up(exe)
         # The window, then its first stop.
-        speech.step(None, r"Form1 (?:frame|window)\.?", *stop_of(first), what="the window as it opens")
+        speech.step(None, WINDOW, *stop_of(first), what="the window as it opens")
 
         # Each Tab stop in turn, and round to the first again.
         for control in order[1:] + [first]:
@@ -256,7 +262,7 @@ def main(exe, qt_version, log):
             if said.count(part) != 1:
                 raise Failed(f"the box of 12a: {part!r} said {said.count(part)} times: {shown(speech.all()[box_up:])}")
         speech.step("shift+Tab", r"OK (?:push )?button\.?", what="back to OK")
-        speech.step("Return", r"Form1 (?:frame|window)\.?", stop_of(button)[0], what="OK")
+        speech.step("Return", WINDOW, stop_of(button)[0], what="OK")
 
         long_box(speech, button, edit)
 

@@ -323,12 +323,18 @@ QString PlainTextAccessible::attributes(int /*offset*/, int *start, int *end) co
     return QString();
 }
 
-TextAccessible::Range PlainTextAccessible::ParagraphAt(int offset) const
+// Where BLOCK starts in the text, and where the next one starts (or the text
+// ends).
+TextAccessible::Range PlainTextAccessible::BlockRange(const QTextBlock &block) const
 {
-    const QTextBlock block = View()->document()->findBlock(Position(offset));
     const QTextBlock next = block.next();
     return {Offset(block.position()),
             next.isValid() ? Offset(next.position()) : Offset(block.position() + block.length() - 1)};
+}
+
+TextAccessible::Range PlainTextAccessible::ParagraphAt(int offset) const
+{
+    return BlockRange(View()->document()->findBlock(Position(offset)));
 }
 
 TextAccessible::Range PlainTextAccessible::LineAt(int offset) const
@@ -336,9 +342,7 @@ TextAccessible::Range PlainTextAccessible::LineAt(int offset) const
     QTextDocument *document = View()->document();
     const int position = Position(offset);
     const QTextBlock block = document->findBlock(position);
-    const Range paragraph{Offset(block.position()), block.next().isValid()
-                                                        ? Offset(block.next().position())
-                                                        : Offset(block.position() + block.length() - 1)};
+    const Range paragraph = BlockRange(block);
     // Laid out on demand, as the view lays out only what it shows.
     document->documentLayout()->blockBoundingRect(block);
     const QTextLayout *layout = block.layout();

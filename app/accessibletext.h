@@ -6,6 +6,7 @@
 #include <QPair>
 
 class QPlainTextEdit;
+class QTextBlock;
 class QTextCursor;
 class TEdit;
 
@@ -125,6 +126,7 @@ protected:
     Range LineAt(int offset) const override;
 
 private:
+    Range BlockRange(const QTextBlock &block) const;
     void Select(int anchor, int offset);
 };
 

@@ -9,4 +9,4 @@ source "$(dirname "$0")/../e2e/lib.sh"
 start_display
 private_runtime_dir
 # The Debian interpreter, which has the pyatspi bindings.
-dbus-run-session -- /usr/bin/python3 "$(dirname "$0")/$SCRIPT" "$EXE" 2> >(grep -v "^dbus-daemon\|^SpiRegistry\|XDG_RUNTIME_DIR" >&2)
+on_own_bus /usr/bin/python3 "$(dirname "$0")/$SCRIPT" "$EXE"

@@ -8,11 +8,9 @@
 # on a button has its result announced.
 EXE=$1
 QT_VERSION=$2
-if [[ -z "${CISLA_OWN_BUS:-}" ]]; then
-    exec env CISLA_OWN_BUS=1 dbus-run-session -- "$0" "$@" 2> >(grep -v "^dbus-daemon\|^SpiRegistry" >&2)
-fi
 # shellcheck source-path=SCRIPTDIR source=../e2e/lib.sh
 source "$(dirname "$0")/../e2e/lib.sh"
+rerun_on_own_bus "$0" "$@"
 here=$(dirname "$0")
 work=$(mktemp -d)
 PULSE_PID='' SPEECHD_PID='' ORCA_PID=''

@@ -35,7 +35,6 @@ export WAYLAND_DISPLAY=$socket
 
 status=0
 # The Debian interpreter, which has the pyatspi bindings.
-dbus-run-session -- /usr/bin/python3 "$(dirname "$0")/wayland.py" "$EXE" \
-    2> >(grep -v "^dbus-daemon\|^SpiRegistry" >&2) || status=$?
+on_own_bus /usr/bin/python3 "$(dirname "$0")/wayland.py" "$EXE" || status=$?
 kill -0 "$weston_pid" 2>/dev/null || { cat "$runtime/weston.log" >&2; fail "weston ended during the test"; }
 exit "$status"

@@ -6,11 +6,9 @@
 EXE=$1
 # The buttons are found as a screen reader finds them, over the accessibility
 # bus of a D-Bus session of this script's own.
-if [[ -z "${CISLA_OWN_BUS:-}" ]]; then
-    exec env CISLA_OWN_BUS=1 dbus-run-session -- "$0" "$@" 2> >(grep -v "^dbus-daemon\|^SpiRegistry" >&2)
-fi
-export QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1
 source "$(dirname "$0")/lib.sh"
+rerun_on_own_bus "$0" "$@"
+export QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1
 
 # Checks that the error box BOX, with its window frame, lies on the screen;
 # sets BOX_H to the height of its client area.

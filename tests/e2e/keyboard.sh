@@ -9,11 +9,8 @@ EXE=$1
 source "$(dirname "$0")/lib.sh"
 # The Tab stops are found as a screen reader finds them, over the accessibility
 # bus of a D-Bus session of this script's own.
-if [[ -z "${CISLA_OWN_BUS:-}" ]]; then
-    private_runtime_dir
-    CISLA_OWN_BUS=1 dbus-run-session -- "$0" "$@" 2> >(grep -v "^dbus-daemon\|^SpiRegistry" >&2)
-    exit
-fi
+[[ -n ${CISLA_OWN_BUS:-} ]] || private_runtime_dir
+rerun_on_own_bus "$0" "$@"
 export QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1
 BUS=$(dirname "$0")/../desktop/bus.py
 # The memos, by the names a screen reader gives them.

@@ -42,6 +42,34 @@ private_runtime_dir() {
 }
 remove_runtime_dir() { rm -rf "$XDG_RUNTIME_DIR"; }
 
+# Runs the command on a D-Bus session of its own (with its own accessibility
+# bus), in a process group of its own, and returns its exit code. What the
+# session prints goes through a file, shown as it comes without the buses'
+# own chatter, and whatever the session started that outlives the command
+# (a service the bus started, say) is ended with it: nothing it leaves behind
+# holds the test's output open, which CTest would wait on to its time limit.
+on_own_bus() { # command...
+    local log pid status=0
+    log=$(mktemp)
+    tail -n +1 -f --pid=$$ "$log" |
+        grep --line-buffered -v "^dbus-daemon\|^SpiRegistry\|XDG_RUNTIME_DIR" >&2 &
+    setsid dbus-run-session -- "$@" >>"$log" 2>&1 &
+    pid=$!
+    wait "$pid" || status=$?
+    kill -- "-$pid" 2>/dev/null || true
+    rm -f "$log"
+    return "$status"
+}
+
+# Runs this script again on a D-Bus session of its own, unless it already
+# runs on one, and ends with its exit code; called as rerun_on_own_bus "$0" "$@".
+rerun_on_own_bus() { # script arguments...
+    [[ -z ${CISLA_OWN_BUS:-} ]] || return 0
+    local status=0
+    on_own_bus env CISLA_OWN_BUS=1 "$@" || status=$?
+    exit "$status"
+}
+
 # Runs the command until it succeeds, a tenth of a second apart, for at most
 # SECONDS (whole seconds) of the clock; fails otherwise.
 wait_until() { # seconds command...

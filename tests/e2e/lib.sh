@@ -49,14 +49,16 @@ remove_runtime_dir() { rm -rf "$XDG_RUNTIME_DIR"; }
 # (a service the bus started, say) is ended with it: nothing it leaves behind
 # holds the test's output open, which CTest would wait on to its time limit.
 on_own_bus() { # command...
-    local log pid status=0
+    local log pid shown status=0
     log=$(mktemp)
-    tail -n +1 -f --pid=$$ "$log" |
-        grep --line-buffered -v "^dbus-daemon\|^SpiRegistry\|XDG_RUNTIME_DIR" >&2 &
     setsid dbus-run-session -- "$@" >>"$log" 2>&1 &
     pid=$!
+    tail -n +1 -s 0.2 -f --pid="$pid" "$log" |
+        grep --line-buffered -v "^dbus-daemon\|^SpiRegistry\|XDG_RUNTIME_DIR" >&2 &
+    shown=$!
     wait "$pid" || status=$?
     kill -- "-$pid" 2>/dev/null || true
+    wait "$shown" || true
     rm -f "$log"
     return "$status"
 }

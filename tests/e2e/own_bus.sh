@@ -9,6 +9,7 @@ make_work
 started=$SECONDS
 status=0
 # The leftover holds the output and would outlive any time limit here.
+# shellcheck disable=SC2016 # expanded by the command's own shell
 on_own_bus bash -c 'echo "the command spoke"; echo "dbus-daemon[1]: chatter" >&2
                     sleep 600 &
                     echo $! >"$1/leftover"

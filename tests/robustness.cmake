@@ -8,13 +8,15 @@ target_compile_features(reference PUBLIC cxx_std_20)
 # The conversion table holds the reference to the same rows.
 target_link_libraries(convert_test PRIVATE reference)
 
-# Every 32-bit value through the conversions. The full run takes minutes, so it
-# has the label "long"; a sample runs with the quick tests.
+# Every 32-bit value through the conversions. The full run takes minutes (about
+# 2,000 instructions a value, 20 minutes of one core), so it has the label
+# "long"; a sample runs with the quick tests. On 2 cores shared with a build of
+# Qt and other tests it was seen to take 30 minutes: its limit is twice that.
 add_executable(roundtrip_test roundtrip_test.cpp)
 target_link_libraries(roundtrip_test PRIVATE convert reference Threads::Threads)
 add_test(NAME roundtrip_sampled COMMAND roundtrip_test)
 add_test(NAME roundtrip_all COMMAND roundtrip_test --all)
-set_tests_properties(roundtrip_all PROPERTIES LABELS long TIMEOUT 1800 RUN_SERIAL ON)
+set_tests_properties(roundtrip_all PROPERTIES LABELS long TIMEOUT 3600 RUN_SERIAL ON)
 
 # Random user events at the window; --seed and --events replay a failure.
 qt_add_executable(monkey_test monkey_test.cpp)

@@ -9,7 +9,7 @@ target_compile_features(reference PUBLIC cxx_std_20)
 target_link_libraries(convert_test PRIVATE reference)
 
 # Every 32-bit value through the conversions. The full run takes minutes (about
-# 2,000 instructions a value, 20 minutes of one core), so it has the label
+# 2,000 instructions a value, 10 to 15 minutes of one core), so it has the label
 # "long"; a sample runs with the quick tests. On 2 cores shared with a build of
 # Qt and other tests it was seen to take 30 minutes: its limit is twice that.
 add_executable(roundtrip_test roundtrip_test.cpp)

@@ -295,6 +295,7 @@ paste_entry() { # N text
     # shellcheck disable=SC2086
     click_at ${ENTRY[$1]}
     xdotool key --clearmodifiers ctrl+a BackSpace ctrl+v
+    wait_pasted clipboard
     local copied
     copied=$(copy_with ctrl+a ctrl+c)
     [[ "$copied" == "$2" ]] || fail "entry holds ${#copied} characters, not the ${#2} pasted"
@@ -372,11 +373,30 @@ selection_holds() { # selection text
 
 clipboard_is() { selection_holds clipboard "$1"; }
 
-# Puts TEXT into the X selection and waits until it gives it back.
+# Puts TEXT into the X selection and waits until it gives it back. Its owner,
+# xclip, logs each request it answers, so that wait_pasted can tell when the
+# program has read it.
+declare -A SELECTION_LOG=() SELECTION_READS=()
 put_selection() { # selection text
-    printf '%s' "$2" | xclip -i -selection "$1" >/dev/null 2>&1
+    if [[ -z ${SELECTION_LOG[$1]:-} ]]; then
+        SELECTION_LOG[$1]=$(mktemp)
+        on_exit remove_selection_logs
+    fi
+    printf '%s' "$2" | xclip -verbose -i -selection "$1" >"${SELECTION_LOG[$1]}" 2>&1 &
     wait_until 5 selection_holds "$1" "$2" || fail "the $1 selection does not hold the ${#2} characters put on it"
+    SELECTION_READS[$1]=$(selection_reads "$1")
 }
+remove_selection_logs() { rm -f "${SELECTION_LOG[@]}"; }
+selection_reads() { grep -c "Waiting for selection request number" "${SELECTION_LOG[$1]}" || true; }
+
+# Waits until the program has read what was last put on the selection, as a
+# paste does: the program reads it only when it comes to the key or click,
+# which on a busy machine can be after the script has gone on to put
+# something else there (a copy's marker), which it would then paste instead.
+wait_pasted() { # selection
+    wait_until 10 read_since_put "$1" || fail "the program did not read the $1 selection to paste it"
+}
+read_since_put() { (($(selection_reads "$1") > SELECTION_READS[$1])); }
 
 # Prints exactly what the clipboard receives from KEYS (xdotool's key names),
 # sent to the window that has the keyboard. A marker goes into the clipboard

@@ -69,6 +69,7 @@ for row in "${cases[@]}"; do
     # A full stop typed after the paste lands right after what was pasted,
     # and leaves something to copy when nothing was.
     xdotool key --clearmodifiers ctrl+v period
+    wait_pasted clipboard
     expect_entry 1 "$held." "Ctrl+V of $(printf '%q' "$pasted")"
 done
 
@@ -99,6 +100,11 @@ for row in "${cases[@]}"; do
         xdotool mousemove --window "$WIN" ${ENTRY[2]} click 2
     else
         xdotool key --clearmodifiers "$way"
+    fi
+    if [[ $way == "middle button" || $way == ctrl+shift+Insert ]]; then
+        wait_pasted primary
+    else
+        wait_pasted clipboard
     fi
     xdotool key --clearmodifiers period
     expect_entry 2 "$held." "$way, with $(printf '%q' "$selection") selected and $(printf '%q' "$clipboard") copied"

@@ -100,6 +100,7 @@ start_xvfb() { # [first last [size]]
         # The server that answers must be ours: another test may have taken
         # the number at the same moment, and its server would answer instead.
         if xdpyinfo >/dev/null 2>&1 && [[ "$(tr -d ' ' <"/tmp/.X$n-lock" 2>/dev/null)" == "$XVFB_PID" ]]; then
+            SELECTION_LOGS=$(mktemp -d)
             on_exit stop_display
             return 0
         fi
@@ -149,6 +150,7 @@ stop_display() {
     fi
     kill "${WM_PID:-}" "${XVFB_PID:-}" 2>/dev/null || true
     wait 2>/dev/null || true
+    [[ -z ${SELECTION_LOGS:-} ]] || rm -rf "$SELECTION_LOGS"
 }
 
 # Prints the ids of the visible windows whose names match PATTERN, one a
@@ -291,7 +293,7 @@ type_entry() {
 # that the entry holds it. The program takes the keys in order, so the copy
 # comes after the paste.
 paste_entry() { # N text
-    put_selection clipboard "$2"
+    put_to_paste clipboard "$2"
     # shellcheck disable=SC2086
     click_at ${ENTRY[$1]}
     xdotool key --clearmodifiers ctrl+a BackSpace ctrl+v
@@ -373,23 +375,24 @@ selection_holds() { # selection text
 
 clipboard_is() { selection_holds clipboard "$1"; }
 
-# Puts TEXT into the X selection and waits until it gives it back. Its owner,
-# xclip, logs each request it answers, so that wait_pasted can tell when the
-# program has read it.
-declare -A SELECTION_LOG=() SELECTION_READS=()
+# Puts TEXT into the X selection and waits until it gives it back.
 put_selection() { # selection text
-    if [[ -z ${SELECTION_LOG[$1]:-} ]]; then
-        SELECTION_LOG[$1]=$(mktemp)
-        on_exit remove_selection_logs
-    fi
-    printf '%s' "$2" | xclip -verbose -i -selection "$1" >"${SELECTION_LOG[$1]}" 2>&1 &
+    printf '%s' "$2" | xclip -i -selection "$1" >/dev/null 2>&1
+    wait_until 5 selection_holds "$1" "$2" || fail "the $1 selection does not hold the ${#2} characters put on it"
+}
+
+# put_selection for a paste: the selection's owner, xclip, logs each request
+# it answers (in SELECTION_LOGS, which comes and goes with the display), so
+# that wait_pasted can tell when the program has read it.
+declare -A SELECTION_READS=()
+put_to_paste() { # selection text
+    printf '%s' "$2" | xclip -verbose -i -selection "$1" >"$SELECTION_LOGS/$1" 2>&1 &
     wait_until 5 selection_holds "$1" "$2" || fail "the $1 selection does not hold the ${#2} characters put on it"
     SELECTION_READS[$1]=$(selection_reads "$1")
 }
-remove_selection_logs() { rm -f "${SELECTION_LOG[@]}"; }
-selection_reads() { grep -c "Waiting for selection request number" "${SELECTION_LOG[$1]}" || true; }
+selection_reads() { grep -c "Waiting for selection request number" "$SELECTION_LOGS/$1" || true; }
 
-# Waits until the program has read what was last put on the selection, as a
+# Waits until the program has read what put_to_paste put on the selection, as a
 # paste does: the program reads it only when it comes to the key or click,
 # which on a busy machine can be after the script has gone on to put
 # something else there (a copy's marker), which it would then paste instead.

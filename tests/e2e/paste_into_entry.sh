@@ -64,7 +64,7 @@ cases=(
 )
 for row in "${cases[@]}"; do
     pasted=${row%|*} held=${row##*|}
-    put_selection clipboard "$pasted"
+    put_to_paste clipboard "$pasted"
     empty_entry 1
     # A full stop typed after the paste lands right after what was pasted,
     # and leaves something to copy when nothing was.
@@ -93,8 +93,8 @@ for row in "${cases[@]}"; do
     # Selecting the entry's text to empty it sets the primary selection, so
     # both are set after.
     empty_entry 2
-    put_selection primary "$selection"
-    put_selection clipboard "$clipboard"
+    put_to_paste primary "$selection"
+    put_to_paste clipboard "$clipboard"
     if [[ $way == "middle button" ]]; then
         # shellcheck disable=SC2086
         xdotool mousemove --window "$WIN" ${ENTRY[2]} click 2

@@ -378,6 +378,9 @@ clipboard_is() { selection_holds clipboard "$1"; }
 # Puts TEXT into the X selection and waits until it gives it back.
 put_selection() { # selection text
     printf '%s' "$2" | xclip -i -selection "$1" >/dev/null 2>&1
+    expect_selection "$1" "$2"
+}
+expect_selection() { # selection text
     wait_until 5 selection_holds "$1" "$2" || fail "the $1 selection does not hold the ${#2} characters put on it"
 }
 
@@ -387,7 +390,7 @@ put_selection() { # selection text
 declare -A SELECTION_READS=()
 put_to_paste() { # selection text
     printf '%s' "$2" | xclip -verbose -i -selection "$1" >"$SELECTION_LOGS/$1" 2>&1 &
-    wait_until 5 selection_holds "$1" "$2" || fail "the $1 selection does not hold the ${#2} characters put on it"
+    expect_selection "$1" "$2"
     SELECTION_READS[$1]=$(selection_reads "$1")
 }
 selection_reads() { grep -c "Waiting for selection request number" "$SELECTION_LOGS/$1" || true; }

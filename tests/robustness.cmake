@@ -9,9 +9,10 @@ target_compile_features(reference PUBLIC cxx_std_20)
 target_link_libraries(convert_test PRIVATE reference)
 
 # Every 32-bit value through the conversions. The full run takes minutes (about
-# 2,000 instructions a value, 10 to 15 minutes of one core), so it has the label
-# "long"; a sample runs with the quick tests. On 2 cores shared with a build of
-# Qt and other tests it was seen to take 30 minutes: its limit is twice that.
+# 1,200 instructions a value, 7 to 8 minutes of 2 idle cores), so it has the
+# label "long"; a sample runs with the quick tests. On 2 cores shared with a
+# build of Qt and other tests it was seen to take 30 minutes: its limit is twice
+# that.
 add_executable(roundtrip_test roundtrip_test.cpp)
 target_link_libraries(roundtrip_test PRIVATE convert reference Threads::Threads)
 add_test(NAME roundtrip_sampled COMMAND roundtrip_test)

@@ -47,18 +47,79 @@ void Check(std::string_view text, std::int32_t expected)
     }
 }
 
-// prefix followed by the digits of pattern in radix.
-std::string_view Render(char (&buffer)[48], std::string_view prefix, std::uint32_t pattern, int radix, bool upper)
+// The digits of a number in one radix, right-aligned in a buffer with room for
+// a prefix before them. Counting up changes only the digits that carry, which
+// costs a small part of writing the number out afresh.
+class Digits
 {
-    std::memcpy(buffer, prefix.data(), prefix.size());
-    char *end = std::to_chars(buffer + prefix.size(), std::end(buffer), pattern, radix).ptr;
-    if (upper)
-        std::transform(buffer + prefix.size(), end, buffer + prefix.size(),
-                       [](char c) { return char(std::toupper(static_cast<unsigned char>(c))); });
-    return {buffer, std::size_t(end - buffer)};
-}
+public:
+    Digits(int radix, bool upper) : radix_(radix), upper_(upper) {}
 
-void CheckValue(std::uint32_t pattern)
+    void Set(std::uint32_t value)
+    {
+        char text[32];
+        char *const end = std::to_chars(std::begin(text), std::end(text), value, radix_).ptr;
+        const auto size = std::size_t(end - text);
+        first_ = std::end(buffer_) - size;
+        std::memcpy(first_, text, size);
+        if (upper_)
+            std::transform(first_, std::end(buffer_), first_,
+                           [](char c) { return char(std::toupper(static_cast<unsigned char>(c))); });
+    }
+
+    // The number one higher (within 32 bits).
+    void Next()
+    {
+        for (char *digit = std::end(buffer_) - 1;; --digit) {
+            if (digit < first_) {
+                *digit = '1';
+                first_ = digit;
+                return;
+            }
+            const int value = *digit <= '9' ? *digit - '0' : (*digit | 0x20) - 'a' + 10;
+            if (value + 1 < radix_) {
+                *digit = Digit(value + 1);
+                return;
+            }
+            *digit = '0';
+        }
+    }
+
+    std::string_view Text(std::string_view prefix)
+    {
+        char *const start = first_ - prefix.size();
+        std::memcpy(start, prefix.data(), prefix.size());
+        return {start, std::size_t(std::end(buffer_) - start)};
+    }
+
+private:
+    char Digit(int value) const { return char(value < 10 ? '0' + value : (upper_ ? 'A' : 'a') + value - 10); }
+
+    int radix_;
+    bool upper_;
+    char buffer_[2 + 32];
+    char *first_ = std::end(buffer_);
+};
+
+// The texts of one value after another.
+struct Texts
+{
+    Digits hex{16, false}, hexUpper{16, true}, binary{2, false}, octal{8, false};
+
+    void Set(std::uint32_t pattern)
+    {
+        for (Digits *digits : {&hex, &hexUpper, &binary, &octal})
+            digits->Set(pattern);
+    }
+    void Next()
+    {
+        for (Digits *digits : {&hex, &hexUpper, &binary, &octal})
+            digits->Next();
+    }
+};
+
+// texts must hold the digits of pattern.
+void CheckValue(std::uint32_t pattern, Texts &texts)
 {
     const auto value = static_cast<std::int32_t>(pattern);
     // The decimal text itself: reading it back alone would let a leading
@@ -71,10 +132,21 @@ void CheckValue(std::uint32_t pattern)
     // The hexadecimal prefixes and the letter case take turns from value to value.
     constexpr std::string_view hexPrefixes[] = {"$", "x", "X", "0x", "0X"};
     const std::string_view hexPrefix = hexPrefixes[(pattern >> 1) % 5];
-    char buffer[48];
-    Check(Render(buffer, hexPrefix, pattern, 16, pattern & 1), value);
-    Check(Render(buffer, "%", pattern, 2, false), value);
-    Check(Render(buffer, "&", pattern, 8, false), value);
+    Check((pattern & 1 ? texts.hexUpper : texts.hex).Text(hexPrefix), value);
+    Check(texts.binary.Text("%"), value);
+    Check(texts.octal.Text("&"), value);
+}
+
+// Counting up must come to the same digits as writing the number out.
+void CheckCounted(std::uint32_t pattern, Texts &counted)
+{
+    Texts written;
+    written.Set(pattern);
+    for (const auto member : {&Texts::hex, &Texts::hexUpper, &Texts::binary, &Texts::octal}) {
+        if (const std::string_view got = (counted.*member).Text(""); got != (written.*member).Text(""))
+            Fail(std::string((written.*member).Text("")), static_cast<std::int32_t>(pattern),
+                 "\"" + std::string(got) + "\" when counted up to it");
+    }
 }
 
 } // namespace
@@ -93,8 +165,17 @@ int main(int argc, char *argv[])
         std::uint64_t mine = 0;
         for (std::uint64_t chunk; !failed && (chunk = nextChunk.fetch_add(kChunk)) < kCount;) {
             // The sample starts every chunk afresh, so it does not depend on the threads.
-            for (std::uint64_t v = chunk; v < chunk + kChunk; v += step, ++mine)
-                CheckValue(std::uint32_t(v));
+            // The full run counts the texts up from the chunk's first value.
+            Texts texts;
+            std::uint64_t v = chunk;
+            for (; v < chunk + kChunk; v += step, ++mine) {
+                if (v == chunk || step != 1)
+                    texts.Set(std::uint32_t(v));
+                else
+                    texts.Next();
+                CheckValue(std::uint32_t(v), texts);
+            }
+            CheckCounted(std::uint32_t(v - step), texts);
         }
         checked += mine;
     };
@@ -107,7 +188,9 @@ int main(int argc, char *argv[])
 
     // The edges of every radix, whatever the sample missed.
     for (const std::uint32_t edge : {0u, 1u, 0x7FFFFFFFu, 0x80000000u, 0x80000001u, 0xFFFFFFFFu, 0xFFFFFFFEu}) {
-        CheckValue(edge);
+        Texts texts;
+        texts.Set(edge);
+        CheckValue(edge, texts);
         ++checked;
     }
 

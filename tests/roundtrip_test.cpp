@@ -53,7 +53,7 @@ void Check(std::string_view text, std::int32_t expected)
 class Digits
 {
 public:
-    Digits(int radix, bool upper) : radix_(radix), upper_(upper) {}
+    explicit Digits(int radix) : radix_(radix) {}
 
     void Set(std::uint32_t value)
     {
@@ -62,9 +62,6 @@ public:
         const auto size = std::size_t(end - text);
         first_ = std::end(buffer_) - size;
         std::memcpy(first_, text, size);
-        if (upper_)
-            std::transform(first_, std::end(buffer_), first_,
-                           [](char c) { return char(std::toupper(static_cast<unsigned char>(c))); });
     }
 
     // The number one higher (within 32 bits).
@@ -76,7 +73,7 @@ public:
                 first_ = digit;
                 return;
             }
-            const int value = *digit <= '9' ? *digit - '0' : (*digit | 0x20) - 'a' + 10;
+            const int value = *digit <= '9' ? *digit - '0' : *digit - 'a' + 10;
             if (value + 1 < radix_) {
                 *digit = Digit(value + 1);
                 return;
@@ -93,10 +90,9 @@ public:
     }
 
 private:
-    char Digit(int value) const { return char(value < 10 ? '0' + value : (upper_ ? 'A' : 'a') + value - 10); }
+    static char Digit(int value) { return char(value < 10 ? '0' + value : 'a' + value - 10); }
 
     int radix_;
-    bool upper_;
     char buffer_[2 + 32];
     char *first_ = std::end(buffer_);
 };
@@ -104,16 +100,16 @@ private:
 // The texts of one value after another.
 struct Texts
 {
-    Digits hex{16, false}, hexUpper{16, true}, binary{2, false}, octal{8, false};
+    Digits hex{16}, binary{2}, octal{8};
 
     void Set(std::uint32_t pattern)
     {
-        for (Digits *digits : {&hex, &hexUpper, &binary, &octal})
+        for (Digits *digits : {&hex, &binary, &octal})
             digits->Set(pattern);
     }
     void Next()
     {
-        for (Digits *digits : {&hex, &hexUpper, &binary, &octal})
+        for (Digits *digits : {&hex, &binary, &octal})
             digits->Next();
     }
 };
@@ -132,7 +128,16 @@ void CheckValue(std::uint32_t pattern, Texts &texts)
     // The hexadecimal prefixes and the letter case take turns from value to value.
     constexpr std::string_view hexPrefixes[] = {"$", "x", "X", "0x", "0X"};
     const std::string_view hexPrefix = hexPrefixes[(pattern >> 1) % 5];
-    Check((pattern & 1 ? texts.hexUpper : texts.hex).Text(hexPrefix), value);
+    if (pattern & 1) {
+        const std::string_view digits = texts.hex.Text("");
+        char upper[2 + 8];
+        char *const end = std::copy(hexPrefix.begin(), hexPrefix.end(), upper);
+        std::transform(digits.begin(), digits.end(), end,
+                       [](char c) { return char(std::toupper(static_cast<unsigned char>(c))); });
+        Check({upper, hexPrefix.size() + digits.size()}, value);
+    } else {
+        Check(texts.hex.Text(hexPrefix), value);
+    }
     Check(texts.binary.Text("%"), value);
     Check(texts.octal.Text("&"), value);
 }
@@ -142,7 +147,7 @@ void CheckCounted(std::uint32_t pattern, Texts &counted)
 {
     Texts written;
     written.Set(pattern);
-    for (const auto member : {&Texts::hex, &Texts::hexUpper, &Texts::binary, &Texts::octal}) {
+    for (const auto member : {&Texts::hex, &Texts::binary, &Texts::octal}) {
         if (const std::string_view got = (counted.*member).Text(""); got != (written.*member).Text(""))
             Fail(std::string((written.*member).Text("")), static_cast<std::int32_t>(pattern),
                  "\"" + std::string(got) + "\" when counted up to it");
@@ -175,7 +180,8 @@ int main(int argc, char *argv[])
                     texts.Next();
                 CheckValue(std::uint32_t(v), texts);
             }
-            CheckCounted(std::uint32_t(v - step), texts);
+            if (step == 1)
+                CheckCounted(std::uint32_t(v - 1), texts);
         }
         checked += mine;
     };

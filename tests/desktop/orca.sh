@@ -89,4 +89,11 @@ ORCA_LOG=$work/orca.log
 script -f -q -c "PATH='$work/bin':\$PATH exec orca -u '$work/orca' --debug-file /dev/stdout" "$ORCA_LOG" >/dev/null 2>&1 </dev/null &
 ORCA_PID=$!
 
-/usr/bin/python3 "$here/orca_speech.py" "$EXE" "$QT_VERSION" "$ORCA_LOG"
+if ! /usr/bin/python3 "$here/orca_speech.py" "$EXE" "$QT_VERSION" "$ORCA_LOG"; then
+    # What Orca saw of the events that led there, for finding out why: its
+    # last lines here, the whole of it kept in the folder the test ran in.
+    tr -d '\r' <"$ORCA_LOG" >orca-debug.log
+    echo "The end of Orca's debug output (all of it in $PWD/orca-debug.log):" >&2
+    tail -n 150 orca-debug.log >&2
+    exit 1
+fi

@@ -11,7 +11,6 @@
 
 #include <algorithm>
 #include <atomic>
-#include <cctype>
 #include <charconv>
 #include <chrono>
 #include <cstdint>
@@ -84,8 +83,10 @@ public:
 
     std::string_view Text(std::string_view prefix)
     {
+        // A loop, not memcpy: the prefix has a character or two, and a call
+        // for so few costs more than the copy.
         char *const start = first_ - prefix.size();
-        std::memcpy(start, prefix.data(), prefix.size());
+        std::copy(prefix.begin(), prefix.end(), start);
         return {start, std::size_t(std::end(buffer_) - start)};
     }
 
@@ -132,8 +133,8 @@ void CheckValue(std::uint32_t pattern, Texts &texts)
         const std::string_view digits = texts.hex.Text("");
         char upper[2 + 8];
         char *const end = std::copy(hexPrefix.begin(), hexPrefix.end(), upper);
-        std::transform(digits.begin(), digits.end(), end,
-                       [](char c) { return char(std::toupper(static_cast<unsigned char>(c))); });
+        // The digits are 0-9 and a-f: only the letters change.
+        std::transform(digits.begin(), digits.end(), end, [](char c) { return char(c >= 'a' ? c - 'a' + 'A' : c); });
         Check({upper, hexPrefix.size() + digits.size()}, value);
     } else {
         Check(texts.hex.Text(hexPrefix), value);

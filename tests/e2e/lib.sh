@@ -93,7 +93,12 @@ start_xvfb() { # [first last [size]]
         # -noreset: otherwise the server starts afresh whenever its last client
         # leaves (each check here is one), and a client that connects meanwhile
         # is turned away; openbox has been seen to fail so.
-        Xvfb ":$n" -screen 0 "${size}x24" -nolisten tcp -noreset >/dev/null 2>&1 &
+        # -nolisten local: no socket in the abstract namespace, which belongs
+        # to the network namespace and not to the file system, so that a test
+        # in another root on the machine (with a /tmp of its own, where the
+        # check above does not see this server) can neither reach this display
+        # nor take its number; clients find the socket in /tmp/.X11-unix.
+        Xvfb ":$n" -screen 0 "${size}x24" -nolisten tcp -nolisten local -noreset >/dev/null 2>&1 &
         XVFB_PID=$!
         export DISPLAY=":$n"
         wait_until 5 xdpyinfo >/dev/null 2>&1 || true

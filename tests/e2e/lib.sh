@@ -44,22 +44,30 @@ remove_runtime_dir() { rm -rf "$XDG_RUNTIME_DIR"; }
 
 # Runs the command on a D-Bus session of its own (with its own accessibility
 # bus), in a process group of its own, and returns its exit code. What the
-# session prints goes through a file, shown as it comes without the buses'
-# own chatter, and whatever the session started that outlives the command
-# (a service the bus started, say) is ended with it: nothing it leaves behind
-# holds the test's output open, which CTest would wait on to its time limit.
+# command prints goes through a file, shown as it comes (without Qt's warning
+# about the runtime folder); what the bus and the services it starts print
+# goes to a file of its own, shown only when the command fails. Apart, because
+# the bus writes a message in pieces: a line of the command's written between
+# them would be cut into the bus's line. Whatever the session started that
+# outlives the command (a service the bus started, say) is ended with it:
+# nothing it leaves behind holds the test's output open, which CTest would
+# wait on to its time limit.
 on_own_bus() { # command...
-    local log pid shown status=0
-    log=$(mktemp)
-    setsid dbus-run-session -- "$@" >>"$log" 2>&1 &
+    local log bus_log pid shown status=0
+    log=$(mktemp) bus_log=$(mktemp)
+    # shellcheck disable=SC2016 # expanded by the inner shell
+    setsid dbus-run-session -- sh -c 'exec "$@" >>"$0" 2>&1' "$log" "$@" >>"$bus_log" 2>&1 &
     pid=$!
-    tail -n +1 -s 0.2 -f --pid="$pid" "$log" |
-        grep --line-buffered -v "^dbus-daemon\|^SpiRegistry\|XDG_RUNTIME_DIR" >&2 &
+    tail -n +1 -s 0.2 -f --pid="$pid" "$log" | grep --line-buffered -v "XDG_RUNTIME_DIR" >&2 &
     shown=$!
     wait "$pid" || status=$?
     kill -- "-$pid" 2>/dev/null || true
     wait "$shown" || true
-    rm -f "$log"
+    if ((status != 0)) && [[ -s $bus_log ]]; then
+        echo "on_own_bus: what the bus printed:" >&2
+        cat "$bus_log" >&2
+    fi
+    rm -f "$log" "$bus_log"
     return "$status"
 }
 

@@ -41,11 +41,13 @@ class Speech:
         self.path = path
         self.start = 0
 
-    def all(self):
+    def text(self):
         with open(self.path, "rb") as log:
-            text = log.read().decode("utf-8", "replace").replace("\r\n", "\n")
+            return log.read().decode("utf-8", "replace").replace("\r\n", "\n")
+
+    def all(self):
         said = []
-        for record in self.RECORD.split(text):
+        for record in self.RECORD.split(self.text()):
             # A line break in what is said goes on in a line indented under the time.
             found = self.SAID.fullmatch(record.replace("\n" + " " * 18, "\n"))
             if found:
@@ -66,6 +68,15 @@ class Speech:
                 return
             time.sleep(0.05)
         raise Failed("Orca did not go quiet")
+
+    def logged(self, pattern, what):
+        """Waits until Orca's debug output has a line that matches PATTERN
+        (a regular expression)."""
+        deadline = time.monotonic() + LIMIT
+        while not re.search(pattern, self.text(), re.M):
+            if time.monotonic() > deadline:
+                raise Failed(f"{what}: no line like {pattern!r} in Orca's debug output")
+            time.sleep(0.1)
 
     def since(self):
         """What was said since the last step began."""
@@ -194,8 +205,14 @@ def main(exe, qt_version, log):
     controls = layout.by_name()
     order = [controls[name] for name in layout.tab_order()]
     first = order[0]
-    # Orca says that it runs before anything else is done.
+    # Orca says that it runs, then starts to take events: Orca 48 only then
+    # asks for them, and the first events of a program started in between
+    # (its window's first focus among them) went to no one, so that Orca named
+    # the window but not the control that had the focus. The last step before
+    # the events come is "Starting ATSPI registry" in Orca 43, "Starting Atspi
+    # main event loop" in Orca 48.
     speech.step(None, ".+", what="Orca as it starts")
+    speech.logged(r"ORCA: Starting (?:ATSPI registry|Atspi main event loop)", what="Orca as it starts")
     # Qt turns its accessibility on by itself, because a screen reader runs.
     env = dict(os.environ)
     env.pop("QT_QPA_PLATFORM", None)

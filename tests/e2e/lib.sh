@@ -113,6 +113,14 @@ start_xvfb() { # [first last [size]]
         # The server that answers must be ours: another test may have taken
         # the number at the same moment, and its server would answer instead.
         if xdpyinfo >/dev/null 2>&1 && [[ "$(tr -d ' ' <"/tmp/.X$n-lock" 2>/dev/null)" == "$XVFB_PID" ]]; then
+            # The first key that xdotool sends switches the server's keyboard
+            # to its own device, whose keymap then goes to every client: the
+            # window manager, on that news, lets go of its key bindings and
+            # takes them again, and a key that came in between went to the
+            # window instead (Alt+F4 as the first key of a test was so lost
+            # once in about forty runs beside a build). Sent here, before any
+            # client, that first key is a Shift, which does nothing.
+            xdotool key shift
             SELECTION_LOGS=$(mktemp -d)
             on_exit stop_display
             return 0

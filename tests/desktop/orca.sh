@@ -60,16 +60,29 @@ wait_until 30 pactl info >/dev/null 2>&1 || fail "PulseAudio did not come up: $(
 
 # speech-dispatcher of the test's own, where Orca looks for it in the runtime
 # folder, so that Orca does not start one that would outlive the test. Its one
-# output module is the one that speaks into nothing: left to find its modules
-# itself, speech-dispatcher 0.12 (Debian 13) also starts espeak-ng's, which
-# was seen to stop it from coming up.
-mkdir -p "$work/speechd" "$work/speech-dispatcher"
+# output module is the one that speaks into nothing. speech-dispatcher 0.12
+# (Debian 13) loads espeak-ng's module as well, whatever it is told, to have
+# one that speaks; it looks for it in the user's module folder first, where the
+# test puts the module that speaks into nothing under espeak-ng's name (where
+# espeak-ng's module is installed, it was seen to stop speech-dispatcher from
+# coming up). Once in a run of CI, speech-dispatcher 0.12 did not come up all
+# the same, for a cause its output did not tell: it gets a second start, and
+# each failed start shows its logs.
+mkdir -p "$work/speechd" "$work/speech-dispatcher" "$XDG_DATA_HOME/../libexec/speech-dispatcher-modules"
 printf '%s\n' 'AddModule "dummy" "sd_dummy" ""' 'DefaultModule dummy' >"$work/speechd/speechd.conf"
-speech-dispatcher --run-single --timeout 0 --communication-method unix_socket --socket-path default \
-    --config-dir "$work/speechd" --log-dir "$work/speech-dispatcher" >"$work/speech-dispatcher.out" 2>&1 &
-SPEECHD_PID=$!
-wait_until 30 test -S "$XDG_RUNTIME_DIR/speech-dispatcher/speechd.sock" ||
-    fail "speech-dispatcher did not come up: $(cat "$work/speech-dispatcher.out")"
+dummy=/usr/lib/speech-dispatcher-modules/sd_dummy
+[[ -x $dummy ]] || fail "no $dummy"
+ln -s "$dummy" "$XDG_DATA_HOME/../libexec/speech-dispatcher-modules/sd_espeak-ng"
+for attempt in 1 2; do
+    speech-dispatcher --run-single --timeout 0 --communication-method unix_socket --socket-path default \
+        --config-dir "$work/speechd" --log-dir "$work/speech-dispatcher" >"$work/speech-dispatcher.out" 2>&1 &
+    SPEECHD_PID=$!
+    wait_until 30 test -S "$XDG_RUNTIME_DIR/speech-dispatcher/speechd.sock" && break
+    stop "$SPEECHD_PID"
+    echo "speech-dispatcher, start $attempt, did not come up:" >&2
+    tail -n +1 "$work/speech-dispatcher.out" "$work"/speech-dispatcher/*.log >&2
+    ((attempt < 2)) || fail "speech-dispatcher did not come up"
+done
 
 # Orca will not start while any other Orca of the same user runs, which it
 # asks pgrep; another test's Orca, on a display and a bus of its own, is no

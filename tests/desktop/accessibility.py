@@ -73,14 +73,14 @@ def main(exe):
 
         # OK through the bus: the box goes, the program and its entry stay.
         press(ok, "OK")
-        check(wait_for(lambda: not windows_of(app, pyatspi.ROLE_ALERT), 5), "the alert stayed after OK")
+        check(wait_for(lambda: not windows_of(app, pyatspi.ROLE_ALERT)), "the alert stayed after OK")
         check(program.poll() is None, "OK ended the program")
 
         # A long entry, wrapped and scrolled in the box, is still read whole.
         long_entry = "1234567890" * 500
         control["Edit1"].queryEditableText().setTextContents(long_entry)
         press(control["Button1"], "Button1")
-        alert = wait_for(lambda: next(iter(windows_of(app, pyatspi.ROLE_ALERT)), None), 5)
+        alert = wait_for(lambda: next(iter(windows_of(app, pyatspi.ROLE_ALERT)), None))
         if check(alert is not None, "no alert for a long entry"):
             inside = [(n.getRole(), n.name) for n in descendants(alert)]
             text = (f'"{long_entry}" is an invalid integer.\n\nPress OK to ignore and risk data corruption.\n'
@@ -90,7 +90,7 @@ def main(exe):
             ok = find(alert, pyatspi.ROLE_PUSH_BUTTON, "OK")
             if check(ok is not None, "long alert without OK"):
                 press(ok, "OK")
-                check(wait_for(lambda: not windows_of(app, pyatspi.ROLE_ALERT), 5),
+                check(wait_for(lambda: not windows_of(app, pyatspi.ROLE_ALERT)),
                       "the long alert stayed after OK")
 
         long_message(app, control)
@@ -173,7 +173,7 @@ def long_message(app, control):
     ok = find(alert, pyatspi.ROLE_PUSH_BUTTON, "OK")
     if check(ok is not None, "long alert without OK"):
         press(ok, "OK")
-        check(wait_for(lambda: not windows_of(app, pyatspi.ROLE_ALERT), 5), "the long alert stayed after OK")
+        check(wait_for(lambda: not windows_of(app, pyatspi.ROLE_ALERT)), "the long alert stayed after OK")
 
 
 if __name__ == "__main__":

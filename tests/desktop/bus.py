@@ -15,6 +15,11 @@ from gi.repository import GLib
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
 import layout  # noqa: E402
 
+# How long the program may take to show what an action leads to, its start on
+# the bus among them: once, beside another build and a second release's suite,
+# ten seconds were too few for it to come up on the accessibility bus.
+LIMIT = 60
+
 ROLE_OF_KIND = {"button": pyatspi.ROLE_PUSH_BUTTON, "entry": pyatspi.ROLE_TEXT, "memo": pyatspi.ROLE_TEXT}
 
 failures = []
@@ -55,7 +60,7 @@ def spoken(nodes):
     return [described(node) for node in nodes]
 
 
-def wait_for(find, seconds=10):
+def wait_for(find, seconds=LIMIT):
     """What find() gives once it gives something, looked for every tenth of a
     second for at most SECONDS; None if it never does."""
     deadline = time.monotonic() + seconds
@@ -71,7 +76,7 @@ def wait_for(find, seconds=10):
         time.sleep(0.1)
 
 
-def find_app(pid, seconds=10):
+def find_app(pid, seconds=LIMIT):
     """The application of process PID on the bus, once it shows a window."""
     def find():
         for app in pyatspi.Registry.getDesktop(0):

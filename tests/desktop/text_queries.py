@@ -180,7 +180,7 @@ def check_text(node, text, what, entry):
 
 
 def message_node(app):
-    alert = wait_for(lambda: next(iter(windows_of(app, pyatspi.ROLE_ALERT)), None), 10)
+    alert = wait_for(lambda: next(iter(windows_of(app, pyatspi.ROLE_ALERT)), None))
     if alert is None:
         return None, None
     view = pyatspi.findDescendant(alert, lambda n: n.getRole() == pyatspi.ROLE_TEXT)
@@ -264,7 +264,7 @@ def main(exe):
                 continue
             check_text(view, f'"{text}" is an invalid integer.', f"the box of {name}", entry=False)
             answer_ok(alert)
-            check(wait_for(lambda: not windows_of(app, pyatspi.ROLE_ALERT), 5), f"the box of {name} stayed")
+            check(wait_for(lambda: not windows_of(app, pyatspi.ROLE_ALERT)), f"the box of {name} stayed")
         long_message(app, control)
         # Still answering: Escape in the box ends the program.
         subprocess.run(["xdotool", "key", "Escape"], check=True)

@@ -106,7 +106,7 @@ def main(exe):
             control[entry].queryEditableText().setTextContents(text)
             press(control[button], button)
             expected = [INITIAL[memo]] + appended
-            check(wait_for(lambda: lines_of(control[memo]) == expected, 5),
+            check(wait_for(lambda: lines_of(control[memo]) == expected),
                   f"{button} with {text}: {lines_of(control[memo])}, expected {expected}")
             check(text_of(control[entry]) == text, f"{button} changed its entry to {text_of(control[entry])!r}")
 
@@ -115,14 +115,14 @@ def main(exe):
         if alert is None:
             return
         answer(alert, "OK")
-        check(wait_for(lambda: not windows_of(app, pyatspi.ROLE_ALERT), 5), "the error box stayed after OK")
+        check(wait_for(lambda: not windows_of(app, pyatspi.ROLE_ALERT)), "the error box stayed after OK")
         check(program.poll() is None, f"OK ended the program with exit code {program.poll()}")
         column, text, appended = CLICKS[AFTER_OK]
         button, entry, memo = layout.COLUMNS[column]
         expected = lines_of(control[memo]) + appended
         control[entry].queryEditableText().setTextContents(text)
         press(control[button], button)
-        check(wait_for(lambda: lines_of(control[memo]) == expected, 5),
+        check(wait_for(lambda: lines_of(control[memo]) == expected),
               f"click after OK: {lines_of(control[memo])}, expected {expected}")
 
         # Cancel ends the program at once, with exit code 0.

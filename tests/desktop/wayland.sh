@@ -29,7 +29,7 @@ weston --backend=headless-backend.so --socket="$socket" --no-config --idle-time=
 weston_pid=$!
 # shellcheck disable=SC2317 # run by wait_until
 weston_up_or_gone() { [[ -S $runtime/$socket ]] || ! kill -0 "$weston_pid" 2>/dev/null; }
-wait_until 10 weston_up_or_gone || true
+wait_until 60 weston_up_or_gone || true
 [[ -S $runtime/$socket ]] || { cat "$runtime/weston.log" >&2; fail "weston did not open $socket"; }
 export WAYLAND_DISPLAY=$socket
 

@@ -207,17 +207,33 @@ window_found() { # pattern
 
 # Starts the program and waits for its window, and where a window manager
 # runs, for the window to take the focus; sets APP_PID and WIN.
-# WINDOW_SECONDS is how long the window may take (20 s unless set).
+# The window may take a minute: a start beside other builds and a second
+# release's suite, or under Wine while it is still starting its services, can
+# be slow.
 start_app() {
     unset QT_QPA_PLATFORM
     "$EXE" &
     APP_PID=$!
     local column
     for column in 1 2 3; do MEMO_HOLDS[$column]=${MEMO_NAME[$column]}; done
-    WIN=$(wait_window "${WINDOW_SECONDS:-20}" '^Form1$') || fail "no window"
+    WIN=$(wait_window 60 '^Form1$') || fail "no window: $(what_is_up)"
     window_manager_up || return 0
     xdotool windowactivate --sync "$WIN" >/dev/null 2>&1 || true
     wait_until 10 is_active "$WIN" || fail "the window did not take the focus"
+}
+
+# For a failure to show: whether the program and the window manager run, and
+# the windows named Form1, shown or not, with their map states.
+what_is_up() {
+    local window
+    if kill -0 "$APP_PID" 2>/dev/null; then echo -n "the program runs"; else echo -n "the program has ended"; fi
+    if [[ -n ${WM_PID:-} ]]; then
+        if kill -0 "$WM_PID" 2>/dev/null; then echo -n ", the window manager runs"; else echo -n ", the window manager has ended"; fi
+    fi
+    for window in $(xdotool search --name '^Form1$' 2>/dev/null); do
+        echo -n ", window $window $(xwininfo -id "$window" 2>&1 | sed -n 's/^ *Map State: //p')"
+    done
+    echo
 }
 
 # Fails unless the program's window has the client area of the stored layout.

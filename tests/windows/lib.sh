@@ -60,9 +60,6 @@ window_check() {
     EXE=$WORK/bin/cisla
     printf '#!/bin/sh\ncd "%s" || exit 99\nexec wine cisla.exe\n' "$folder" >"$EXE"
     chmod +x "$EXE"
-    # Wine may still be starting its services when the window is asked for.
-    WINDOW_SECONDS=60
-
     start_app
     expect_client_area
 

@@ -138,32 +138,40 @@ start_display() { # [size]
     start_window_manager
 }
 
-# Starts openbox and waits until it runs. On a loaded machine it can be slow
-# to come up, and once it has been seen to end before announcing itself; it
-# then gets a second start, and a failure shows what it said. OPENBOX_CONFIG,
-# if set, is the configuration file it reads instead of the user's.
+# Starts openbox and waits until it has started: until it runs its --startup
+# command, just before its event loop. That it has announced itself on the
+# root window, which it does early in its start, is not enough: it reads
+# requests that come meanwhile into a queue of its own, which its event loop
+# looks at only once the server sends it something more, and a window mapped
+# then stayed unmapped for good (beside a build, twice in about 600 starts
+# of the program; e2e_window_manager holds openbox up to show it). On
+# a loaded machine it can be slow to come up, and once it has been seen to
+# end before announcing itself; it then gets a second start, and a failure
+# shows what it said. OPENBOX_CONFIG, if set, is the configuration file it
+# reads instead of the user's.
 start_window_manager() {
-    local log attempt
+    local log started attempt
     log=$(mktemp)
+    started=$(mktemp -u)
     for attempt in 1 2; do
-        openbox ${OPENBOX_CONFIG:+--config-file "$OPENBOX_CONFIG"} >"$log" 2>&1 &
+        openbox ${OPENBOX_CONFIG:+--config-file "$OPENBOX_CONFIG"} --startup "touch $(printf %q "$started")" >"$log" 2>&1 &
         WM_PID=$!
-        wait_until 30 window_manager_up_or_gone || true
-        if window_manager_up; then
-            rm -f "$log"
+        wait_until 30 window_manager_started_or_gone "$started" || true
+        if [[ -e $started ]] && window_manager_up; then
+            rm -f "$log" "$started"
             return 0
         fi
         kill "$WM_PID" 2>/dev/null || true
         wait "$WM_PID" 2>/dev/null || true
         echo "openbox, start $attempt, did not come up on $DISPLAY: $(cat "$log")" >&2
     done
-    rm -f "$log"
+    rm -f "$log" "$started"
     fail "no window manager"
 }
+window_manager_started_or_gone() { [[ -e $1 ]] || ! kill -0 "$WM_PID" 2>/dev/null; }
 
 # The window manager announces itself on the root window once it runs.
 window_manager_up() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; }
-window_manager_up_or_gone() { window_manager_up || ! kill -0 "$WM_PID" 2>/dev/null; }
 
 stop_display() {
     if [[ -n "${APP_PID:-}" ]]; then
@@ -223,7 +231,8 @@ start_app() {
 }
 
 # For a failure to show: whether the program and the window manager run, and
-# the windows named Form1, shown or not, with their map states.
+# the windows named Form1, shown or not, with their map states and whether
+# they are in a frame of the window manager's.
 what_is_up() {
     local window
     if kill -0 "$APP_PID" 2>/dev/null; then echo -n "the program runs"; else echo -n "the program has ended"; fi
@@ -232,8 +241,15 @@ what_is_up() {
     fi
     for window in $(xdotool search --name '^Form1$' 2>/dev/null); do
         echo -n ", window $window $(xwininfo -id "$window" 2>&1 | sed -n 's/^ *Map State: //p')"
+        framed "$window" || echo -n " not framed"
     done
     echo
+}
+
+# Whether WINDOW is in a frame of the window manager's: not a child of the
+# root window.
+framed() { # window
+    ! xwininfo -tree -id "$1" 2>&1 | grep -q 'Parent window id: .*(the root window)'
 }
 
 # Fails unless the program's window has the client area of the stored layout.
@@ -449,8 +465,15 @@ copy_with() { # keys...
     local marker="nothing copied yet $RANDOM$RANDOM"
     put_selection clipboard "$marker"
     xdotool key --clearmodifiers "$@"
-    wait_until 10 copied_over "$marker" || fail "nothing was copied with $*"
+    wait_until 10 copied_over "$marker" || fail "nothing was copied with $*: $(where_keys_go)"
     xclip -o -selection clipboard
+}
+
+# For a failure to show: the window that has the keyboard, and whether an
+# error box is up.
+where_keys_go() {
+    echo -n "the keyboard is on $(xdotool getwindowfocus getwindowname 2>&1)"
+    [[ -z $(visible_windows "^$(basename "$EXE")\$") ]] || echo -n ", an error box is up"
 }
 
 # Whether the clipboard holds something other than MARKER, and not nothing.

@@ -224,7 +224,14 @@ start_app() {
     APP_PID=$!
     local column
     for column in 1 2 3; do MEMO_HOLDS[$column]=${MEMO_NAME[$column]}; done
-    WIN=$(wait_window 60 '^Form1$') || fail "no window: $(what_is_up)"
+    if ! WIN=$(wait_window 60 '^Form1$'); then
+        local code=
+        if app_ended; then
+            code=0
+            wait "$APP_PID" || code=$?
+        fi
+        fail "no window: $(what_is_up)${code:+, with exit code $code}"
+    fi
     window_manager_up || return 0
     xdotool windowactivate --sync "$WIN" >/dev/null 2>&1 || true
     wait_until 10 is_active "$WIN" || fail "the window did not take the focus"

@@ -55,10 +55,11 @@ box_for() {
 window_check() {
     local folder=$1
     [[ -f "$folder/cisla.exe" ]] || fail "no cisla.exe in $folder"
-    # Started under the executable's own name, which the error box takes as its title.
+    # Started under the executable's own name, which the error box takes as its title,
+    # with Wine's errors (and none of its other messages) in the test's output.
     mkdir -p "$WORK/bin"
     EXE=$WORK/bin/cisla
-    printf '#!/bin/sh\ncd "%s" || exit 99\nexec wine cisla.exe\n' "$folder" >"$EXE"
+    printf '#!/bin/sh\ncd "%s" || exit 99\nWINEDEBUG=-all,err+all exec wine cisla.exe\n' "$folder" >"$EXE"
     chmod +x "$EXE"
     start_app
     expect_client_area

@@ -80,7 +80,7 @@ for attempt in 1 2; do
     wait_until 30 test -S "$XDG_RUNTIME_DIR/speech-dispatcher/speechd.sock" && break
     stop "$SPEECHD_PID"
     echo "speech-dispatcher, start $attempt, did not come up:" >&2
-    tail -n +1 "$work/speech-dispatcher.out" "$work"/speech-dispatcher/*.log >&2
+    tail -n +1 "$work/speech-dispatcher.out" "$work"/speech-dispatcher/*.log >&2 || true
     ((attempt < 2)) || fail "speech-dispatcher did not come up"
 done
 

@@ -157,7 +157,7 @@ start_window_manager() {
         openbox ${OPENBOX_CONFIG:+--config-file "$OPENBOX_CONFIG"} --startup "touch $(printf %q "$started")" >"$log" 2>&1 &
         WM_PID=$!
         wait_until 30 window_manager_started_or_gone "$started" || true
-        if [[ -e $started ]] && window_manager_up; then
+        if [[ -e $started ]]; then
             rm -f "$log" "$started"
             return 0
         fi

@@ -1,8 +1,7 @@
 #include "accessibletext.h"
 
-#include "controls.h"
-
 #include <QAbstractTextDocumentLayout>
+#include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QTextBlock>
 #include <QTextBoundaryFinder>
@@ -10,6 +9,7 @@
 #include <QTextLayout>
 
 #include <algorithm>
+#include <cmath>
 
 TextAccessible::TextAccessible(QWidget *widget, QAccessible::Role role) : QAccessibleWidget(widget, role) {}
 
@@ -122,9 +122,9 @@ QString TextAccessible::textAfterOffset(int offset, QAccessible::TextBoundaryTyp
     return Answer(UnitAt(at.second, type), start, end);
 }
 
-EditAccessible::EditAccessible(TEdit *edit) : TextAccessible(edit, QAccessible::EditableText) {}
+EditAccessible::EditAccessible(QLineEdit *edit) : TextAccessible(edit, QAccessible::EditableText) {}
 
-TEdit *EditAccessible::Edit() const { return static_cast<TEdit *>(widget()); }
+QLineEdit *EditAccessible::Edit() const { return static_cast<QLineEdit *>(widget()); }
 
 void *EditAccessible::interface_cast(QAccessible::InterfaceType type)
 {
@@ -186,10 +186,30 @@ void EditAccessible::removeSelection(int index)
         Edit()->deselect();
 }
 
+// Where the character at OFFSET is drawn: the text laid out as the entry lays
+// it out, on one line, placed by the caret, which the entry places as it has
+// scrolled. The caret's rectangle starts 5 pixels left of the caret.
 QRect EditAccessible::characterRect(int offset) const
 {
-    const QRect rect = Edit()->CharacterRect(offset);
-    return rect.isValid() ? QRect(Edit()->mapToGlobal(rect.topLeft()), rect.size()) : QRect();
+    QLineEdit *edit = Edit();
+    const QString shown = edit->displayText();
+    if (offset < 0 || offset >= shown.size())
+        return QRect();
+    QTextLayout layout(shown, edit->font());
+    QTextOption option = layout.textOption();
+    option.setTextDirection(edit->layoutDirection());
+    option.setFlags(QTextOption::IncludeTrailingSpaces);
+    layout.setTextOption(option);
+    layout.beginLayout();
+    const QTextLine line = layout.createLine();
+    layout.endLayout();
+    const QRect caret = edit->inputMethodQuery(Qt::ImCursorRectangle).toRect();
+    const qreal shift = caret.left() + 5 - line.cursorToX(edit->cursorPosition());
+    const qreal left = line.cursorToX(offset);
+    const qreal right = line.cursorToX(offset + 1);
+    const QRect rect(QPoint(int(shift + std::min(left, right)), caret.top()),
+                     QSize(std::max(1, int(std::abs(right - left))), caret.height()));
+    return QRect(edit->mapToGlobal(rect.topLeft()), rect.size());
 }
 
 int EditAccessible::offsetAtPoint(const QPoint &point) const

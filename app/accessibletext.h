@@ -5,10 +5,10 @@
 #include <QAccessibleWidget>
 #include <QPair>
 
+class QLineEdit;
 class QPlainTextEdit;
 class QTextBlock;
 class QTextCursor;
-class TEdit;
 
 // A text as a screen reader reads it, by characters, words, sentences, lines
 // and paragraphs. The units follow one another without gaps: a word runs from
@@ -59,7 +59,7 @@ private:
 class EditAccessible : public TextAccessible, public QAccessibleEditableTextInterface
 {
 public:
-    explicit EditAccessible(TEdit *edit);
+    explicit EditAccessible(QLineEdit *edit);
 
     void *interface_cast(QAccessible::InterfaceType type) override;
     QAccessible::State state() const override;
@@ -89,7 +89,7 @@ protected:
     Range LineAt(int offset) const override;
 
 private:
-    TEdit *Edit() const;
+    QLineEdit *Edit() const;
 };
 
 // A text view on a plain text document, whose offsets are the document's

@@ -1,10 +1,11 @@
 #include "application.h"
 
-#include "accessibletext.h"
-#include "controls.h"
+#include "accessibility.h"
 #include "errorbox.h"
+#include "nodisplay.h"
 
-#include <QAccessibleWidget>
+#include "convert/exception.h"
+
 #include <QFileInfo>
 #include <QIcon>
 #include <QImageReader>
@@ -12,14 +13,8 @@
 #include <QPointer>
 #include <QWidget>
 
-#include <cstdio>
-#include <cstdlib>
 #include <initializer_list>
-#include <mutex>
 #include <new>
-#include <vector>
-
-#include "convert/convert.h"
 
 TApplication *Application = nullptr;
 
@@ -43,105 +38,7 @@ public:
     }
 };
 
-#if QT_CONFIG(accessibility)
-// A plain top-level QWidget reaches screen readers as a mere pane, which they
-// do not announce; the form is the program's window and says so.
-static QAccessibleInterface *FormAccessible(const QString &key, QObject *object)
-{
-    if (key != QLatin1String("TForm") || !object->isWidgetType())
-        return nullptr;
-    return new QAccessibleWidget(static_cast<QWidget *>(object), QAccessible::Window);
-}
-
-// Entries and memos answer a screen reader's every question on their text
-// themselves (see accessibletext.h): for an entry, Qt would take its words
-// and sentences from a generic lookup that does not end at the text's end.
-static QAccessibleInterface *TextAccessibleFactory(const QString &key, QObject *object)
-{
-    if (key == QLatin1String("TEdit"))
-        return new EditAccessible(static_cast<TEdit *>(object));
-    if (key == QLatin1String("TMemo"))
-        return new MemoAccessible(static_cast<TMemo *>(object));
-    return nullptr;
-}
-#endif
-
 namespace {
-
-// Without a display to open, Qt ends the process with abort() (a core dump,
-// exit code 134) after a message that advises reinstalling the program. While
-// the back end starts, Qt's messages are held back: a fatal one means that no
-// display could be opened, and the program says so in one line and ends with
-// exit code 1; otherwise they are passed on once the back end is up.
-struct HeldMessage
-{
-    QtMsgType type;
-    QByteArray file, function, category;
-    int line;
-    QString text;
-};
-
-std::mutex heldLock;
-std::vector<HeldMessage> held;
-const char *programName = "cisla";
-
-[[noreturn]] void NoDisplay()
-{
-    const QString display = qEnvironmentVariable("DISPLAY");
-    const QString wayland = qEnvironmentVariable("WAYLAND_DISPLAY");
-    QString missing;
-    if (display.isEmpty() && wayland.isEmpty()) {
-        missing = QStringLiteral("DISPLAY and WAYLAND_DISPLAY are not set");
-    } else {
-        QStringList named;
-        if (!display.isEmpty())
-            named << QStringLiteral("DISPLAY=") + display;
-        if (!wayland.isEmpty())
-            named << QStringLiteral("WAYLAND_DISPLAY=") + wayland;
-        missing = named.join(QStringLiteral(" or ")) + QStringLiteral(" cannot be opened");
-    }
-    // A platform chosen by hand is part of what failed.
-    if (const QString platform = qEnvironmentVariable("QT_QPA_PLATFORM"); !platform.isEmpty())
-        missing += QStringLiteral(", with QT_QPA_PLATFORM=") + platform;
-    const QString line = QStringLiteral("%1: no display to open the window on (%2); start it in a desktop session, "
-                                        "or on a virtual display such as Xvfb: Xvfb :99 & DISPLAY=:99 %1\n")
-                             .arg(QString::fromLocal8Bit(programName), missing);
-    std::fputs(line.toLocal8Bit().constData(), stderr);
-    std::fflush(stderr);
-    // Nothing of the half-made back end is torn down on the way out.
-    std::_Exit(1);
-}
-
-void HoldWhileStarting(QtMsgType type, const QMessageLogContext &context, const QString &text)
-{
-    if (type == QtFatalMsg)
-        NoDisplay();
-    const std::lock_guard lock(heldLock);
-    held.push_back({type, context.file, context.function, context.category, context.line, text});
-}
-
-// Runs start(), which starts the back end, with Qt's messages held back.
-template <class Start>
-auto StartHoldingMessages(const char *argv0, Start start)
-{
-    static const QByteArray name = TApplication::TitleOf(QString::fromLocal8Bit(argv0 ? argv0 : "")).toLocal8Bit();
-    if (!name.isEmpty())
-        programName = name.constData();
-    const QtMessageHandler previous = qInstallMessageHandler(HoldWhileStarting);
-    auto started = start();
-    qInstallMessageHandler(previous);
-    std::vector<HeldMessage> messages;
-    {
-        const std::lock_guard lock(heldLock);
-        messages.swap(held);
-    }
-    for (const HeldMessage &message : messages) {
-        const QMessageLogContext context(message.file.constData(), message.line, message.function.constData(),
-                                         message.category.constData());
-        previous(message.type, context, message.text);
-    }
-    return started;
-}
 
 // The application icon in the given sizes, each drawn for itself so that every
 // place that shows it gets a sharp one. The images are read as the PNG files
@@ -190,15 +87,11 @@ private:
 } // namespace
 
 TApplication::TApplication(int &argc, char **argv)
-    : backEnd_(StartHoldingMessages(argc > 0 ? argv[0] : nullptr,
-                                    [&argc, argv] { return std::make_unique<BackEnd>(argc, argv); }))
+    : backEnd_(StartBackEnd(TitleOf(QString::fromLocal8Bit(argc > 0 ? argv[0] : "")),
+                            [&argc, argv] { return std::make_unique<BackEnd>(argc, argv); }))
 {
     ::Application = this;
-#if QT_CONFIG(accessibility)
-    QAccessible::installFactory(FormAccessible);
-    QAccessible::installFactory(TextAccessibleFactory);
-    QAccessible::installFactory(ErrorBoxAccessible);
-#endif
+    InstallAccessibility();
 }
 
 TApplication::~TApplication()

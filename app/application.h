@@ -61,7 +61,7 @@ private:
     void SetIcon();
 
     class BackEnd;
-    std::unique_ptr<BackEnd> backEnd_;
+    std::unique_ptr<QApplication> backEnd_;
     std::vector<std::unique_ptr<QWidget>> forms_;
     std::vector<std::function<void()>> forgetForms_;
     QWidget *mainForm_ = nullptr;

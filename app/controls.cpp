@@ -22,11 +22,9 @@
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
-#include <QTextLayout>
 #include <QWindow>
 
 #include <algorithm>
-#include <cmath>
 
 TForm::TForm(QWidget *parent) : QWidget(parent)
 {
@@ -196,29 +194,6 @@ bool TEdit::PasteFirstLine(QClipboard::Mode mode)
         return false;
     insert(text.left(end));
     return true;
-}
-
-QRect TEdit::CharacterRect(int offset) const
-{
-    const QString shown = displayText();
-    if (offset < 0 || offset >= shown.size())
-        return QRect();
-    // The text laid out as the entry lays it out, on one line; the caret,
-    // which the entry places as it has scrolled, tells where that line
-    // stands. QLineEdit's caret rectangle starts 5 pixels left of the caret.
-    QTextLayout layout(shown, font());
-    QTextOption option = layout.textOption();
-    option.setTextDirection(layoutDirection());
-    option.setFlags(QTextOption::IncludeTrailingSpaces);
-    layout.setTextOption(option);
-    layout.beginLayout();
-    QTextLine line = layout.createLine();
-    layout.endLayout();
-    const qreal shift = cursorRect().left() + 5 - line.cursorToX(cursorPosition());
-    const qreal left = line.cursorToX(offset);
-    const qreal right = line.cursorToX(offset + 1);
-    return QRect(QPoint(int(shift + std::min(left, right)), cursorRect().top()),
-                 QSize(std::max(1, int(std::abs(right - left))), cursorRect().height()));
 }
 
 void TEdit::keyPressEvent(QKeyEvent *event)

@@ -1,5 +1,8 @@
-// The window and control classes the forms are built from: thin layers over
-// Qt's widgets that add what the forms' code uses and nothing more.
+// The window and control classes the forms are built from, over Qt's widgets:
+// the form, which places itself and binds its controls' events to its
+// handlers by name; the button, the entry and the memo, with what the forms'
+// code uses of them (an entry's Text, a memo's Lines) and the keyboard and
+// clipboard behaviour a learner expects of them.
 #pragma once
 
 #include <QClipboard>
@@ -69,9 +72,6 @@ public:
     using QLineEdit::QLineEdit;
     // The current content exactly as shown, as UTF-8.
     std::string Text() const { return text().toStdString(); }
-    // Where the character at OFFSET is drawn, in the entry's own pixels; an
-    // empty rectangle past the end of the text.
-    QRect CharacterRect(int offset) const;
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;

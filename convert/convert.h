@@ -2,23 +2,11 @@
 // Free of any GUI type, so that the numeric core builds and tests on its own.
 #pragma once
 
+#include "exception.h"
+
 #include <cstdint>
-#include <exception>
 #include <string>
 #include <string_view>
-
-// Base of the program's own errors: a message meant for the user. The message
-// is kept whole, NUL characters included (what() would stop at the first).
-class Exception : public std::exception
-{
-public:
-    explicit Exception(std::string message) : message_(std::move(message)) {}
-    const std::string &Message() const noexcept { return message_; }
-    const char *what() const noexcept override { return message_.c_str(); }
-
-private:
-    std::string message_;
-};
 
 // Raised when a text is not a whole number in the 32-bit signed range.
 class EConvertError : public Exception

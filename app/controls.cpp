@@ -5,7 +5,6 @@
 
 #include <QAbstractButton>
 #include <QAccessible>
-#include <QAbstractTextDocumentLayout>
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
@@ -17,7 +16,6 @@
 #include <QMouseEvent>
 #include <QScreen>
 #include <QShowEvent>
-#include <QSignalBlocker>
 #include <QStyle>
 #include <QTextBlock>
 #include <QTextCursor>
@@ -112,7 +110,7 @@ bool TForm::eventFilter(QObject *watched, QEvent *event)
 void TForm::Bind(QObject *control, const char *event)
 {
     const QByteArray handler = control->property(event).toByteArray();
-    const int method = metaObject()->indexOfMethod(handler + "(QObject*)");
+    const int method = metaObject()->indexOfMethod(QByteArray(handler + "(QObject*)").constData());
     if (method < 0) {
         qFatal("%s binds %s of %s to %s, which %s does not declare", metaObject()->className(), event,
                qPrintable(control->objectName()), handler.constData(), metaObject()->className());
@@ -282,19 +280,12 @@ void TStrings::Append(std::string_view S)
     // The last block is empty when the text is empty or ends with a line
     // break; otherwise the user left a line unfinished and it keeps its own.
     const bool atLineStart = document->lastBlock().length() <= 1;
-    const QString insertion = atLineStart ? line + u'\n' : u'\n' + line + u'\n';
+    const QString insertion = atLineStart ? QString(line + u'\n') : QString(u'\n' + line + u'\n');
 
     // A program's own appends are not undoable, as in a native edit control:
     // switching undo off and on again also empties the history.
     document->setUndoRedoEnabled(false);
-    {
-        // The layout still lays out the new line now, but the view hears of
-        // it once the handler is done (below) rather than after every line:
-        // a click appends up to 32 lines, nothing is painted in between, and
-        // each notice makes the view measure a screenful of lines again.
-        const QSignalBlocker quiet(document->documentLayout());
-        cursor.insertText(insertion);
-    }
+    cursor.insertText(insertion);
     document->setUndoRedoEnabled(true);
 
     if (!caretAtEnd)
@@ -305,17 +296,16 @@ void TStrings::Append(std::string_view S)
         appended_ += line;
 #endif
 
-    // Queued calls run before the repaint, which waits at low priority, so the
-    // memo is never shown before its view has caught up.
+    // The new lines are brought into view once the handler is done rather
+    // than after every line: a click appends up to 32 lines, and nothing is
+    // painted in between. Queued calls run before the repaint, which waits at
+    // low priority, so the memo is never shown before its view has caught up.
     if (!viewPending_) {
         viewPending_ = true;
         QMetaObject::invokeMethod(
             &memo_,
             [this] {
                 viewPending_ = false;
-                QAbstractTextDocumentLayout *layout = memo_.document()->documentLayout();
-                emit layout->documentSizeChanged(layout->documentSize());
-                emit layout->update();
                 memo_.ensureCursorVisible();
             },
             Qt::QueuedConnection);

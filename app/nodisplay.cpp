@@ -21,7 +21,12 @@ struct HeldMessage
 };
 
 std::mutex heldLock;
-std::vector<HeldMessage> held;
+// Made on first use: the messages of a back end that starts before main().
+std::vector<HeldMessage> &Held()
+{
+    static std::vector<HeldMessage> held;
+    return held;
+}
 const char *programName = "cisla";
 
 [[noreturn]] void NoDisplay()
@@ -56,7 +61,7 @@ void HoldWhileStarting(QtMsgType type, const QMessageLogContext &context, const 
     if (type == QtFatalMsg)
         NoDisplay();
     const std::lock_guard lock(heldLock);
-    held.push_back({type, context.file, context.function, context.category, context.line, text});
+    Held().push_back({type, context.file, context.function, context.category, context.line, text});
 }
 
 } // namespace
@@ -73,7 +78,7 @@ std::unique_ptr<QApplication> StartBackEnd(const QString &name,
     std::vector<HeldMessage> messages;
     {
         const std::lock_guard lock(heldLock);
-        messages.swap(held);
+        messages.swap(Held());
     }
     for (const HeldMessage &message : messages) {
         const QMessageLogContext context(message.file.constData(), message.line, message.function.constData(),

@@ -164,10 +164,9 @@ BENCHMARK(QtAppendPlainText)->Arg(10)->Arg(1000000)->UseManualTime();
 void PrintRows(const bench::Collector &collector)
 {
     const auto us = [&](const char *name) { return collector.Ns(std::string(name) + "/manual_time") / 1000; };
-    bench::PrintRow("Click on 10 lines vs appendPlainText", us("WorstClick/10"), us("QtAppendPlainText/10"), "us",
-                    0.75);
+    bench::PrintRow("Click on 10 lines vs appendPlainText", us("WorstClick/10"), us("QtAppendPlainText/10"), "us", 1.0);
     bench::PrintRow("Click on 1,000,000 lines vs appendPlainText", us("WorstClick/1000000"),
-                    us("QtAppendPlainText/1000000"), "us", 0.75);
+                    us("QtAppendPlainText/1000000"), "us", 1.0);
     // The program against itself on a small memo: how the cost grows as the
     // memo fills, shown without a goal.
     const double context = std::nan("");

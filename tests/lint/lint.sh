@@ -6,6 +6,10 @@
 #   lint.sh SOURCE_DIR python   pyflakes3 on every Python file
 #   lint.sh SOURCE_DIR format   clang-format's check of every C++ file
 #                               against .clang-format
+#   lint.sh SOURCE_DIR clazy BUILD_DIR
+#                               clazy's Qt checks (levels 0 and 1) of the
+#                               program's own sources, as BUILD_DIR compiles
+#                               them (its compile_commands.json)
 # Each fails when it finds no file to check.
 set -euo pipefail
 root=$(cd "$1" && pwd)
@@ -25,6 +29,8 @@ python_files() { find scripts tests resources packaging -type f -name '*.py' | s
 
 cpp_files() { find app ui convert bench tests -type f \( -name '*.cpp' -o -name '*.h' \) | sort; }
 
+program_sources() { find app ui convert -type f -name '*.cpp' | sort; }
+
 case ${2:-} in
 shell)
     mapfile -t files < <(shell_files)
@@ -38,8 +44,19 @@ format)
     mapfile -t files < <(cpp_files)
     check=(clang-format --dry-run --Werror)
     ;;
+clazy)
+    mapfile -t files < <(program_sources)
+    build=${3:?usage: lint.sh SOURCE_DIR clazy BUILD_DIR}
+    # Any finding fails the check, whatever the level clazy gives it.
+    report=$(clazy-standalone -p "$build" --checks=level0,level1 "${files[@]}" 2>&1) || true
+    if grep -E '(warning|error):' <<<"$report"; then
+        echo "clazy: findings above" >&2
+        exit 1
+    fi
+    check=(true)
+    ;;
 *)
-    echo "usage: lint.sh SOURCE_DIR shell|python|format" >&2
+    echo "usage: lint.sh SOURCE_DIR shell|python|format|clazy [BUILD_DIR]" >&2
     exit 2
     ;;
 esac

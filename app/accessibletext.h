@@ -130,7 +130,11 @@ private:
     void Select(int anchor, int offset);
 };
 
-// A memo: an editable text view.
+// A memo: an editable text view. Qt's own interface for a memo answers by
+// other rules: in "ab cd\nef" it gives "f" for the character at offset
+// 1,000,000, and "cd" without its line break for the word at 4
+// (tests/accessibletext_test.cpp, "memo: char at a large offset" and "memo:
+// word at the second").
 class MemoAccessible : public PlainTextAccessible, public QAccessibleEditableTextInterface
 {
 public:

@@ -61,7 +61,8 @@ void TForm::Loaded()
         Place(QMargins(0, style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, this), 0, 0));
     }
 
-    for (QObject *control : findChildren<QObject *>()) {
+    const QList<QObject *> controls = findChildren<QObject *>();
+    for (QObject *control : controls) {
         for (const char *event : {"OnClick", "OnChange"}) {
             if (control->property(event).isValid())
                 Bind(control, event);
@@ -149,7 +150,8 @@ void TForm::Dispatch(int method, QObject *Sender)
 
 void TForm::AnnounceAppended()
 {
-    for (TMemo *memo : findChildren<TMemo *>())
+    const QList<TMemo *> memos = findChildren<TMemo *>();
+    for (TMemo *memo : memos)
         memo->Lines->AnnounceAppended();
 }
 
@@ -231,7 +233,8 @@ void TEdit::contextMenuEvent(QContextMenuEvent *event)
 {
     QMenu *menu = createStandardContextMenu();
     const QString pasteText = QLineEdit::tr("&Paste");
-    for (QAction *action : menu->actions()) {
+    const QList<QAction *> actions = menu->actions();
+    for (QAction *action : actions) {
         if (action->text().startsWith(pasteText)) {
             disconnect(action, nullptr, this, nullptr);
             connect(action, &QAction::triggered, this, [this] {

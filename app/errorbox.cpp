@@ -130,10 +130,11 @@ void TErrorBox::paintEvent(QPaintEvent *event)
 
 void TErrorBox::keyPressEvent(QKeyEvent *event)
 {
+    const QList<QAbstractButton *> buttons = buttons_->buttons();
     // As in a message box: a button's access key works without Alt.
     if (!(event->modifiers() & (Qt::AltModifier | Qt::ControlModifier | Qt::MetaModifier))) {
         const int key = event->key() & ~Qt::MODIFIER_MASK;
-        for (QAbstractButton *button : buttons_->buttons()) {
+        for (QAbstractButton *button : buttons) {
             const QKeySequence shortcut = button->shortcut();
             if (key != 0 && !shortcut.isEmpty() && shortcut[0].key() == key) {
                 button->animateClick();
@@ -146,7 +147,7 @@ void TErrorBox::keyPressEvent(QKeyEvent *event)
     if (event->matches(QKeySequence::Copy)) {
         const QString rule = QStringLiteral("---------------------------\n");
         QString copied = rule + windowTitle() + u'\n' + rule + Text() + u'\n' + rule;
-        for (QAbstractButton *button : buttons_->buttons())
+        for (QAbstractButton *button : buttons)
             copied += button->text().remove(u'&') + QStringLiteral("   ");
         QGuiApplication::clipboard()->setText(copied + u'\n' + rule);
         return;

@@ -6,7 +6,9 @@ find_package(Threads REQUIRED)
 add_library(reference STATIC reference.cpp reference.h)
 target_compile_features(reference PUBLIC cxx_std_20)
 # The conversion table holds the reference to the same rows.
-target_link_libraries(convert_test PRIVATE reference)
+if(TARGET convert_test)
+    target_link_libraries(convert_test PRIVATE reference)
+endif()
 
 # Every 32-bit value through the conversions. The full run takes minutes (about
 # 1,200 instructions a value, 7 to 8 minutes of 2 idle cores), so it has the

@@ -194,6 +194,7 @@ const Row brokenMessageRows[] = {
     {"line at the line break", Where::At, Line, 2, 0, 3, "ab\n"},
     {"line at the second", Where::At, Line, 3, 3, 5, "cd"},
     {"line at the end", Where::At, Line, 5, 3, 5, "cd"},
+    {"word at the end", Where::At, Word, 5, 3, 5, "cd"},
     {"line after the first", Where::After, Line, 0, 3, 5, "cd"},
     {"line before the second", Where::Before, Line, 4, 0, 3, "ab\n"},
     {"line after the last", Where::After, Line, 4, 5, 5, ""},

@@ -8,7 +8,6 @@
 #include <QLabel>
 #include <QScreen>
 #include <QScrollBar>
-#include <QStyle>
 #include <QTextBlock>
 #include <QTextLayout>
 #include <QWheelEvent>
@@ -41,6 +40,43 @@ QLabel *ClosingLines(TErrorBox *box)
             return label;
     }
     return nullptr;
+}
+
+// What the icon of a critical error looks like: a red sign, with a cross at
+// its middle in white or in nothing at all (Qt 6.8 cuts it out), on a square
+// that shows nothing at its corners, from 32 to 64 pixels wide in the box's
+// own pixels. Returns what differs, or nothing.
+QString NotCritical(const QPixmap &icon)
+{
+    const QImage image = icon.toImage().convertToFormat(QImage::Format_ARGB32);
+    const QSizeF size = QSizeF(image.size()) / icon.devicePixelRatio();
+    if (size.width() != size.height() || size.width() < 32 || size.width() > 64)
+        return QStringLiteral("an icon of %1 x %2").arg(size.width()).arg(size.height());
+    const auto shows = [](QRgb c) { return qAlpha(c) >= 128; };
+    const auto red = [&](QRgb c) { return shows(c) && qRed(c) > 150 && qRed(c) > 2 * std::max(qGreen(c), qBlue(c)); };
+    const auto white = [&](QRgb c) { return shows(c) && std::min({qRed(c), qGreen(c), qBlue(c)}) > 200; };
+    int shown = 0;
+    int reds = 0;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            shown += shows(image.pixel(x, y));
+            reds += red(image.pixel(x, y));
+        }
+    }
+    const int last = image.width() - 1;
+    for (const QPoint corner : {QPoint(0, 0), QPoint(last, 0), QPoint(0, last), QPoint(last, last)}) {
+        if (shows(image.pixel(corner)))
+            return QStringLiteral("a corner shows");
+    }
+    if (shown * 3 < image.width() * image.height() || reds * 2 < shown)
+        return QStringLiteral("%1 red of %2 pixels shown of %3")
+            .arg(reds)
+            .arg(shown)
+            .arg(image.width() * image.height());
+    const QRgb middle = image.pixel(image.width() / 2, image.height() / 2);
+    if (!white(middle) && shows(middle))
+        return QStringLiteral("the middle is neither white nor empty");
+    return {};
 }
 
 // Turns the mouse wheel one notch down over the message.
@@ -271,9 +307,8 @@ private slots:
         QVERIFY(Refuse(entry, QDialogButtonBox::Ok, [&](TErrorBox *box) {
             // The executable's name, not the window's caption.
             QCOMPARE(box->windowTitle(), QStringLiteral("errorbox_test"));
-            const int iconSize = box->style()->pixelMetric(QStyle::PM_MessageBoxIconSize);
-            QCOMPARE(box->Icon()->pixmap().toImage(),
-                     box->style()->standardIcon(QStyle::SP_MessageBoxCritical).pixmap(iconSize).toImage());
+            const QString notCritical = NotCritical(box->Icon()->pixmap());
+            QVERIFY2(notCritical.isEmpty(), qPrintable(notCritical));
             QCOMPARE(box->Text(), BoxText(Refused(entry)));
             QCOMPARE(box->findChildren<QPushButton *>().size(), 2);
             QCOMPARE(box->Button(QDialogButtonBox::Ok)->text(), QStringLiteral("&OK"));

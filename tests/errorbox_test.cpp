@@ -8,7 +8,6 @@
 #include <QLabel>
 #include <QScreen>
 #include <QScrollBar>
-#include <QStyle>
 #include <QTextBlock>
 #include <QTextLayout>
 #include <QWheelEvent>
@@ -43,6 +42,43 @@ QLabel *ClosingLines(TErrorBox *box)
     return nullptr;
 }
 
+// What the icon of a critical error looks like: a red sign, with a cross at
+// its middle in white or in nothing at all (Qt 6.8 cuts it out), on a square
+// that shows nothing at its corners, from 32 to 64 pixels wide in the box's
+// own pixels. Returns what differs, or nothing.
+QString NotCritical(const QPixmap &icon)
+{
+    const QImage image = icon.toImage().convertToFormat(QImage::Format_ARGB32);
+    const QSizeF size = QSizeF(image.size()) / icon.devicePixelRatio();
+    if (size.width() != size.height() || size.width() < 32 || size.width() > 64)
+        return QStringLiteral("an icon of %1 x %2").arg(size.width()).arg(size.height());
+    const auto shows = [](QRgb c) { return qAlpha(c) >= 128; };
+    const auto red = [&](QRgb c) { return shows(c) && qRed(c) > 150 && qRed(c) > 2 * std::max(qGreen(c), qBlue(c)); };
+    const auto white = [&](QRgb c) { return shows(c) && std::min({qRed(c), qGreen(c), qBlue(c)}) > 200; };
+    int shown = 0;
+    int reds = 0;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            shown += shows(image.pixel(x, y));
+            reds += red(image.pixel(x, y));
+        }
+    }
+    const int last = image.width() - 1;
+    for (const QPoint corner : {QPoint(0, 0), QPoint(last, 0), QPoint(0, last), QPoint(last, last)}) {
+        if (shows(image.pixel(corner)))
+            return QStringLiteral("a corner shows");
+    }
+    if (shown * 3 < image.width() * image.height() || reds * 2 < shown)
+        return QStringLiteral("%1 red of %2 pixels shown of %3")
+            .arg(reds)
+            .arg(shown)
+            .arg(image.width() * image.height());
+    const QRgb middle = image.pixel(image.width() / 2, image.height() / 2);
+    if (!white(middle) && shows(middle))
+        return QStringLiteral("the middle is neither white nor empty");
+    return {};
+}
+
 // Turns the mouse wheel one notch down over the message.
 void TurnWheel(TMessageView *view)
 {
@@ -52,88 +88,174 @@ void TurnWheel(TMessageView *view)
     QApplication::sendEvent(view->viewport(), &wheel);
 }
 
-// What the message view shows: the lines wholly in sight, top to bottom, each
-// as it reads (a line that ends a paragraph ends with its line break), and the
-// document positions from the start of the first to the end of the last. The
-// view may show a line above them in part.
-struct InSight
+// A line as the message view draws it: where it starts in the view's
+// document and where the next line starts, and its characters, with the
+// view's own line separator at its end (where the message has a line break
+// inside a piece) turned back into a line break.
+struct DrawnLine
 {
-    int first = 0;
-    int last = 0;
-    QStringList lines;
-    QString Text() const { return lines.join(QString()); }
+    int position = 0;
+    int end = 0;
+    QString text;
 };
 
-InSight Shown(const TMessageView *view)
+// The lines that the message view draws wholly in sight, top to bottom, read
+// from the view itself: each block of its document, where the view places it,
+// and the text ranges of the lines its layout holds. Nothing is taken from
+// the message the view was given.
+QList<DrawnLine> Drawn(const TMessageView *view)
 {
-    const QRect area = view->viewport()->rect();
-    const auto inside = [area](const QRect &caret) {
-        return caret.top() >= area.top() && caret.bottom() <= area.bottom() && caret.left() >= area.left() &&
-               caret.left() <= area.right() + 1;
-    };
-    const int end = view->document()->characterCount() - 1;
-    QTextCursor at = view->cursorForPosition(QPoint(0, 0));
-    InSight shown;
-    shown.first = shown.last = at.position();
-    int lineStart = at.position();
-    QRect line = view->cursorRect(at);
-    bool whole = inside(line);
-    // Caret places on one line share its top.
-    for (int position = lineStart + 1;; ++position) {
-        QRect caret;
-        if (position <= end) {
-            at.setPosition(position);
-            caret = view->cursorRect(at);
-        }
-        if (position <= end && caret.top() == line.top()) {
-            whole = whole && inside(caret);
-            continue;
-        }
-        if (whole) {
-            if (shown.lines.isEmpty())
-                shown.first = lineStart;
-            shown.last = std::min(position, end);
-            shown.lines << view->Between(lineStart, shown.last);
-        } else if (!shown.lines.isEmpty() || line.top() >= area.top()) {
+    const QRectF area = view->viewport()->rect();
+    const QTextDocument *document = view->document();
+    QList<DrawnLine> lines;
+    QTextBlock block = view->cursorForPosition(QPoint(0, 0)).block();
+    if (block.previous().isValid())
+        block = block.previous();
+    for (; block.isValid(); block = block.next()) {
+        // Laid out, as painting it would.
+        document->documentLayout()->blockBoundingRect(block);
+        const QTextLayout *layout = block.layout();
+        if (layout->lineCount() == 0)
             break;
-        }
-        if (position > end)
+        QTextCursor start(block);
+        const qreal top = view->cursorRect(start).top() - layout->lineAt(0).y();
+        if (top > area.bottom())
             break;
-        lineStart = position;
-        line = caret;
-        whole = inside(caret);
+        for (int k = 0; k < layout->lineCount(); ++k) {
+            const QTextLine line = layout->lineAt(k);
+            const QRectF drawn = line.naturalTextRect().translated(0, top);
+            if (drawn.top() < area.top() || drawn.bottom() > area.bottom() || drawn.left() < area.left() ||
+                drawn.right() > area.right() + 1)
+                continue;
+            DrawnLine shown;
+            shown.position = block.position() + line.textStart();
+            shown.end =
+                k + 1 < layout->lineCount() ? shown.position + line.textLength() : block.position() + block.length();
+            shown.text = block.text().mid(line.textStart(), line.textLength());
+            if (shown.text.endsWith(QChar::LineSeparator))
+                shown.text.back() = u'\n';
+            lines << shown;
+        }
     }
-    return shown;
+    return lines;
 }
 
-// Where the lines of `paragraph` start when it is wrapped in the font, with
-// the wrapping and at the width (its viewport's) of the message view's text:
-// each line as long as the width allows, from where the one before it ends.
-// Each line is laid out on its own: laid out in one go, a paragraph of
-// thousands of emoji breaks a line now and then a character earlier than the
-// same characters do on a line of their own.
-QList<qsizetype> LineStarts(const TMessageView *view, const QString &paragraph)
+QString Joined(const QList<DrawnLine> &lines)
+{
+    QString text;
+    for (const DrawnLine &line : lines)
+        text += line.text;
+    return text;
+}
+
+// How many characters of `text` from `at` on make a line break: CR LF, CR, LF,
+// a line or a paragraph separator; 0 if none do.
+qsizetype LineBreak(const QString &text, qsizetype at)
+{
+    if (at >= text.size())
+        return 0;
+    const QChar c = text[at];
+    if (c == u'\r')
+        return at + 1 < text.size() && text[at + 1] == u'\n' ? 2 : 1;
+    return c == u'\n' || c == QChar::LineSeparator || c == QChar::ParagraphSeparator ? 1 : 0;
+}
+
+// Reads `lines` as the message from its character `at` on, and moves `at`
+// past what they show: each line must show the message's next characters and
+// end at a line break of the message, which it passes over, or where the
+// message goes on in the next line. A line break drawn where the message has
+// none fails, as does an empty line that stands for no line break. Returns
+// what differs, or nothing.
+QString ReadOn(const QList<DrawnLine> &lines, const QString &message, qsizetype &at)
+{
+    for (const DrawnLine &line : lines) {
+        const bool breaks = line.text.endsWith(u'\n');
+        const QString characters = breaks ? line.text.chopped(1) : line.text;
+        const QString expected = message.mid(at, characters.size());
+        if (characters != expected)
+            return QStringLiteral("the line at %1 shows \"%2\" where the message has \"%3\"")
+                .arg(line.position)
+                .arg(characters, expected);
+        at += characters.size();
+        if (const qsizetype end = LineBreak(message, at); end > 0)
+            at += end;
+        else if (breaks)
+            return QStringLiteral("the line at %1 ends with a line break the message does not have").arg(line.position);
+        else if (characters.isEmpty())
+            return QStringLiteral("an empty line at %1").arg(line.position);
+    }
+    return {};
+}
+
+// Reads the message view as a learner does, from its top, page after page
+// with Page Down until its end is in sight: each page must go on where the one
+// before ended (above it, it may show lines again), and together they must
+// show `message`, whole and alone. Returns what differs, or nothing.
+QString Misread(TMessageView *view, const QString &message)
+{
+    const int documentEnd = view->document()->characterCount();
+    QList<DrawnLine> page = Drawn(view);
+    if (page.isEmpty() || page.first().position != 0)
+        return QStringLiteral("the first line in sight is not the message's first");
+    qsizetype at = 0;
+    int read = 0; // where the next line to read starts in the document
+    for (int number = 1;; ++number) {
+        const auto next =
+            std::find_if(page.begin(), page.end(), [read](const DrawnLine &line) { return line.position == read; });
+        if (next == page.end())
+            return QStringLiteral("page %1 does not go on from the page before").arg(number);
+        if (const QString problem = ReadOn(QList<DrawnLine>(next, page.end()), message, at); !problem.isEmpty())
+            return QStringLiteral("page %1: ").arg(number) + problem;
+        read = page.last().end;
+        if (read >= documentEnd)
+            break;
+        if (number == 10000)
+            return QStringLiteral("no end after %1 pages").arg(number);
+        QTest::keyClick(view, Qt::Key_PageDown);
+        page = Drawn(view);
+    }
+    if (at != message.size())
+        return QStringLiteral("the view ends after %1 of the message's %2 characters").arg(at).arg(message.size());
+    return {};
+}
+
+// Where the lines of `text` start when it is wrapped in the font, with the
+// wrapping and at the width (its viewport's) of the message view's text: each
+// paragraph from its start, after the line break before it, and each line of
+// it as long as the width allows, from where the one before it ends. Each
+// line is laid out on its own: laid out in one go, a paragraph of thousands
+// of emoji breaks a line now and then a character earlier than the same
+// characters do on a line of their own.
+QList<qsizetype> LineStarts(const TMessageView *view, const QString &text)
 {
     const QTextDocument *document = view->document();
     const qreal width = view->viewport()->width() - 2 * document->documentMargin();
     QList<qsizetype> starts;
-    for (qsizetype start = 0; start < paragraph.size();) {
-        starts << start;
-        // Far more than a line holds.
-        QTextLayout rest(paragraph.mid(start, 1000), document->defaultFont());
-        rest.setTextOption(document->defaultTextOption());
-        rest.beginLayout();
-        QTextLine line = rest.createLine();
-        line.setLineWidth(width);
-        rest.endLayout();
-        start += std::max(1, line.textLength());
+    for (qsizetype paragraph = 0;;) {
+        qsizetype end = paragraph;
+        while (end < text.size() && LineBreak(text, end) == 0)
+            ++end;
+        for (qsizetype start = paragraph;;) {
+            starts << start;
+            // Far more than a line holds.
+            QTextLayout rest(text.mid(start, std::min<qsizetype>(end - start, 1000)), document->defaultFont());
+            rest.setTextOption(document->defaultTextOption());
+            rest.beginLayout();
+            QTextLine line = rest.createLine();
+            line.setLineWidth(width);
+            rest.endLayout();
+            start += std::max(1, line.textLength());
+            if (start >= end)
+                break;
+        }
+        if (end == text.size())
+            return starts;
+        paragraph = end + LineBreak(text, end);
     }
-    return starts;
 }
 
-// Whether the message view has cut all the pieces of a message of one
-// paragraph again: each of them then starts where a line of the whole
-// paragraph starts.
+// Whether the message view has cut all the pieces of a message again: each
+// of them then starts where a line of the whole message starts.
 bool AllCut(const TMessageView *view, const QList<qsizetype> &lineStarts)
 {
     for (QTextBlock block = view->document()->firstBlock(); block.isValid(); block = block.next()) {
@@ -143,7 +265,6 @@ bool AllCut(const TMessageView *view, const QList<qsizetype> &lineStarts)
     return true;
 }
 
-// Calls `check` with every event `object` receives, before the object and
 } // namespace
 
 class ErrorBoxTest : public QObject
@@ -186,9 +307,8 @@ private slots:
         QVERIFY(Refuse(entry, QDialogButtonBox::Ok, [&](TErrorBox *box) {
             // The executable's name, not the window's caption.
             QCOMPARE(box->windowTitle(), QStringLiteral("errorbox_test"));
-            const int iconSize = box->style()->pixelMetric(QStyle::PM_MessageBoxIconSize);
-            QCOMPARE(box->Icon()->pixmap().toImage(),
-                     box->style()->standardIcon(QStyle::SP_MessageBoxCritical).pixmap(iconSize).toImage());
+            const QString notCritical = NotCritical(box->Icon()->pixmap());
+            QVERIFY2(notCritical.isEmpty(), qPrintable(notCritical));
             QCOMPARE(box->Text(), BoxText(Refused(entry)));
             QCOMPARE(box->findChildren<QPushButton *>().size(), 2);
             QCOMPARE(box->Button(QDialogButtonBox::Ok)->text(), QStringLiteral("&OK"));
@@ -301,28 +421,56 @@ private slots:
                 // Nothing moves under the wheel.
                 TurnWheel(view);
             }
-            const InSight first = Shown(view);
-            QVERIFY(first.lines.size() > 1);
-            QCOMPARE(first.first, 0);
-            // Read on page by page: each page starts where the last ended, or
-            // above, and ends further on; no line shows what the message
-            // does not hold (an empty line reads as its line break).
-            QString read = first.Text();
-            int last = first.last;
-            QVERIFY(!first.lines.contains(QString()));
-            for (int page = 1; last < view->document()->characterCount() - 1 && page <= 1000; ++page) {
-                QTest::keyClick(view, Qt::Key_PageDown);
-                const InSight next = Shown(view);
-                QVERIFY2(next.first <= last && next.last > last, qPrintable(QStringLiteral("page %1").arg(page)));
-                QVERIFY2(!next.lines.contains(QString()), qPrintable(QStringLiteral("page %1").arg(page)));
-                read += view->Between(last, next.last);
-                last = next.last;
-            }
-            QCOMPARE(read, message);
+            QVERIFY(Drawn(view).size() > 1);
+            // Read on page by page, the first from the message's start.
+            const QString misread = Misread(view, message);
+            QVERIFY2(misread.isEmpty(), qPrintable(misread));
             // The closing lines stay where they were.
             QCOMPARE(ClosingLines(box)->text(), closingLines);
         }));
         QCOMPARE(Application->Terminated(), answer == QDialogButtonBox::Cancel);
+    }
+
+    // What the message view draws, read back from its lines, is the message
+    // of the entry: a short one whole, a long one from its top and page after
+    // page to its end, both as the box comes up (where the pieces it is laid
+    // out in are not all cut again yet) and once they all are.
+    void errorBoxShowsTheMessage_data()
+    {
+        QTest::addColumn<QString>("entry");
+        QTest::addColumn<bool>("cut"); // read once the pieces are all cut again
+        QTest::newRow("digits and a point") << "3.75" << false;
+        QTest::newRow("letters") << "12a" << false;
+        QTest::newRow("markup and placeholders") << "<b>%1</b>" << false;
+        QTest::newRow("blanks") << " 1  2 " << false;
+        QTest::newRow("line breaks") << "1\n2\r\n3\r4\u20285\u20296" << false;
+        QTest::newRow("empty lines") << "\n\n7\r\n\r\n" << false;
+        // No two neighbours alike, so that a character lost or doubled shows.
+        const QString digits = QStringLiteral("1234567890").repeated(3000);
+        const QStringList breaks{"\n", "\r\n", "\u2028", "\n\n", "\r"};
+        QString lines;
+        for (int k = 0; lines.size() < 30000; ++k)
+            lines += QStringLiteral("1234567890").repeated(1 + k * 37 % 230) + breaks[k % breaks.size()];
+        QTest::newRow("long, as the box comes up") << digits << false;
+        QTest::newRow("long, all cut") << digits << true;
+        QTest::newRow("long lines, as the box comes up") << lines << false;
+        QTest::newRow("long lines, all cut") << lines << true;
+    }
+    void errorBoxShowsTheMessage()
+    {
+        QFETCH(QString, entry);
+        QFETCH(bool, cut);
+        const QString message = Refused(entry);
+        QVERIFY(Refuse(entry, QDialogButtonBox::Ok, [&](TErrorBox *box) {
+            TMessageView *view = box->MessageView();
+            const QList<qsizetype> lineStarts = LineStarts(view, message);
+            if (cut)
+                QVERIFY2(QTest::qWaitFor([&] { return AllCut(view, lineStarts); }, 20000), "never all cut");
+            else if (view->verticalScrollBar()->isVisible())
+                QVERIFY2(!AllCut(view, lineStarts), "all cut before the box was read");
+            const QString misread = Misread(view, message);
+            QVERIFY2(misread.isEmpty(), qPrintable(misread));
+        }));
     }
 
     // A message taller than the screen: from OK, Tab goes to Cancel, then to
@@ -345,8 +493,8 @@ private slots:
             QCOMPARE(QApplication::focusWidget(), box->Button(QDialogButtonBox::Cancel));
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
             QCOMPARE(QApplication::focusWidget(), view);
-            const InSight top = Shown(view);
-            QVERIFY(!top.Text().contains(u'9'));
+            const QList<DrawnLine> top = Drawn(view);
+            QVERIFY(!Joined(top).contains(u'9'));
 
             if (how == "Ctrl+End") {
                 QTest::keyClick(view, Qt::Key_End, Qt::ControlModifier);
@@ -354,15 +502,15 @@ private slots:
                 // One notch moves the text up by some lines.
                 const auto turn = [view] { TurnWheel(view); };
                 turn();
-                const InSight next = Shown(view);
-                QVERIFY(next.first > top.first && next.first <= top.last);
+                const QList<DrawnLine> next = Drawn(view);
+                QVERIFY(next.first().position > top.first().position && next.first().position < top.last().end);
                 QScrollBar *bar = view->verticalScrollBar();
                 for (int notch = 0; bar->value() < bar->maximum() && notch < 10000; ++notch)
                     turn();
             }
-            const InSight end = Shown(view);
-            QVERIFY2(end.Text().endsWith("79\" is an invalid integer."), qPrintable(end.Text().right(80)));
-            QCOMPARE(end.last, view->document()->characterCount() - 1);
+            const QList<DrawnLine> end = Drawn(view);
+            QVERIFY2(Joined(end).endsWith("79\" is an invalid integer."), qPrintable(Joined(end).right(80)));
+            QCOMPARE(end.last().end, view->document()->characterCount());
         }));
         QVERIFY(!Application->Terminated());
     }
@@ -501,26 +649,26 @@ private slots:
         const QString entry(30000, u'7');
         QVERIFY(Refuse(entry, QDialogButtonBox::Ok, [&](TErrorBox *box) {
             TMessageView *view = box->MessageView();
-            const auto sevens = [](const InSight &shown) {
+            const auto sevens = [](const QList<DrawnLine> &shown) {
                 QList<int> lengths;
-                for (const QString &line : shown.lines) {
-                    if (line.count(u'7') == line.size())
-                        lengths << int(line.size());
+                for (const DrawnLine &line : shown) {
+                    if (line.text.count(u'7') == line.text.size())
+                        lengths << int(line.text.size());
                 }
                 return lengths;
             };
-            const QList<int> top = sevens(Shown(view));
+            const QList<int> top = sevens(Drawn(view));
             QVERIFY(top.size() > 5);
             const int full = top.first();
-            const auto allFull = [&] { return sevens(Shown(view)) == QList<int>(sevens(Shown(view)).size(), full); };
+            const auto allFull = [&] { return sevens(Drawn(view)) == QList<int>(sevens(Drawn(view)).size(), full); };
             QVERIFY(allFull());
             const QList<qsizetype> lineStarts = LineStarts(view, Refused(entry));
             QVERIFY2(QTest::qWaitFor([&] { return AllCut(view, lineStarts); }, 20000), "the pieces were never all cut");
             int pages = 1;
             for (;;) {
-                const int last = Shown(view).last;
+                const int last = Drawn(view).last().end;
                 QTest::keyClick(view, Qt::Key_PageDown);
-                if (Shown(view).last == last)
+                if (Drawn(view).last().end == last)
                     break;
                 QVERIFY2(allFull(), qPrintable(QStringLiteral("page %1").arg(pages)));
                 ++pages;
@@ -572,7 +720,8 @@ private slots:
         int broken = 0;
         QVERIFY(Refuse(entry, QDialogButtonBox::Ok, [&](TErrorBox *box) {
             TMessageView *view = box->MessageView();
-            QVERIFY2(Shown(view).last < view->document()->characterCount() - 1, "nothing left to cut with the box up");
+            QVERIFY2(Drawn(view).last().end < view->document()->characterCount(),
+                     "nothing left to cut with the box up");
             const auto wrong = [&] { return halvesApart(view) != 0 || box->Text() != BoxText(Refused(entry)); };
             broken += wrong();
             BeforeEachEvent watch(view, [&](QEvent *) { broken += wrong(); });

@@ -2,6 +2,8 @@
 // append rule, the three exercises, a refused entry, and closing the window.
 #include "windowtest.h"
 
+#include "reference.h"
+
 #include <QClipboard>
 #include <QFile>
 #include <QMenu>
@@ -15,6 +17,7 @@
 #include <cstdint>
 #include <limits>
 #include <memory>
+#include <optional>
 #include <vector>
 
 using Unit1::TForm1;
@@ -566,6 +569,21 @@ private slots:
         QCOMPARE(Click(column, entry), lines);
         // A second click appends the same block again, under the first.
         QCOMPARE(Click(column, entry), lines);
+    }
+
+    // The table and the plain reference reading hold each other to account,
+    // row by row: the reference reads the row's entry and works out the lines
+    // of its column, which are the row's.
+    void clicksAsTheReferenceHasThem_data() { columns_data(); }
+    void clicksAsTheReferenceHasThem()
+    {
+        QFETCH(int, column);
+        QFETCH(QString, entry);
+        QFETCH(QStringList, lines);
+        const std::optional<std::int32_t> value = Reference::StrToInt(entry.toStdString());
+        QVERIFY2(value, "the reference refuses the entry");
+        QCOMPARE(QString::fromStdString(Reference::ExpectedLines(column, *value)).split(u'\n', Qt::SkipEmptyParts),
+                 lines);
     }
 
     void refusedEntry_data()

@@ -9,6 +9,8 @@ target_compile_features(reference PUBLIC cxx_std_20)
 if(TARGET convert_test)
     target_link_libraries(convert_test PRIVATE reference)
 endif()
+# So does the table of clicks, which the window test reads.
+target_link_libraries(form_test PRIVATE reference)
 
 # Every 32-bit value through the conversions. The full run takes minutes (about
 # 1,200 instructions a value, 7 to 8 minutes of 2 idle cores), so it has the

@@ -524,3 +524,42 @@ wait_box_gone() {
     wait_until 10 no_box || fail "the error box stayed"
     wait_until 10 is_active "$WIN" || fail "the window did not get the focus back"
 }
+
+# Reads the error box BOX back from the screen: a picture of it, read with
+# tesseract. Fails unless the lines read hold, in this order, the message
+# `"ENTRY" is an invalid integer.` and the two closing lines, each whole.
+# The reading of a blank picture as large as the box must fail as well, so
+# that a reading which finds nothing cannot pass. The pictures go to FOLDER.
+expect_box_reads() { # entry folder
+    local expected=("\"$1\" is an invalid integer." "Press OK to ignore and risk data corruption."
+        "Press Cancel to kill the program.")
+    tesseract --version >/dev/null 2>&1 || fail "tesseract does not run: is Debian's tesseract-ocr installed?"
+    settle
+    import -silent -window "$BOX" "$2/box.png" || fail "no picture of the error box"
+    magick "$2/box.png" -fill white -colorize 100 "$2/blank.png"
+    ! lines_read "$2/blank.png" "${expected[@]}" || fail "a blank picture reads as the box of $1"
+    lines_read "$2/box.png" "${expected[@]}" ||
+        fail "the error box of $1 reads: $(tr '\n' '|' <"$2/box.png.txt")"
+}
+
+# Whether the text tesseract reads in PICTURE (written beside it, in
+# PICTURE.txt) holds the LINES, each whole, in their order. A line may come
+# after what the icon beside it reads as: a few characters, then a blank
+# (Wine's icon reads as "xX)"). The picture is read three times as large:
+# tesseract misreads the box's small text at its size on the screen. The
+# curly quotes it may read stand for plain ones.
+lines_read() { # picture lines...
+    local picture=$1 line found=0
+    shift
+    local wanted=("$@")
+    magick "$picture" -resize 300% "$picture.large.png"
+    OMP_THREAD_LIMIT=1 tesseract "$picture.large.png" - 2>/dev/null | sed -e 's/“/"/g' -e 's/”/"/g' >"$picture.txt"
+    while IFS= read -r line; do
+        ((found < ${#wanted[@]})) || break
+        if [[ $line == "${wanted[found]}" ]] ||
+            [[ $line == *" ${wanted[found]}" && ${#line} -le $((${#wanted[found]} + 9)) ]]; then
+            found=$((found + 1))
+        fi
+    done <"$picture.txt"
+    ((found == ${#wanted[@]}))
+}

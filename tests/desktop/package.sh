@@ -14,7 +14,7 @@ deb=$(ls "$work"/*.deb)
 
 # What it depends on is there, so dpkg would install it on this machine.
 depends=$(dpkg-deb -f "$deb" Depends)
-for needed in libqt6widgets6 qt6-qpa-plugins; do
+for needed in libqt6widgets6 qt6-qpa-plugins qt6-translations-l10n; do
     [[ $depends == *"$needed"* ]] || fail "Depends lacks $needed: $depends"
 done
 dpkg-checkbuilddeps -d "$depends" /dev/null || fail "Depends not met: $depends"

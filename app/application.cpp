@@ -3,6 +3,7 @@
 #include "accessibility.h"
 #include "errorbox.h"
 #include "nodisplay.h"
+#include "translations.h"
 
 #include "convert/exception.h"
 
@@ -91,6 +92,7 @@ TApplication::TApplication(int &argc, char **argv)
                             [&argc, argv] { return std::make_unique<BackEnd>(argc, argv); }))
 {
     ::Application = this;
+    LoadTranslations();
     InstallAccessibility();
 }
 

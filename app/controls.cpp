@@ -232,7 +232,9 @@ void TEdit::mouseReleaseEvent(QMouseEvent *event)
 void TEdit::contextMenuEvent(QContextMenuEvent *event)
 {
     QMenu *menu = createStandardContextMenu();
-    const QString pasteText = QLineEdit::tr("&Paste");
+    // Qt's own caption, in the language of Qt's translation: none of the program's.
+    static const char pasteCaption[] = "&Paste";
+    const QString pasteText = QLineEdit::tr(pasteCaption);
     const QList<QAction *> actions = menu->actions();
     for (QAction *action : actions) {
         if (action->text().startsWith(pasteText)) {

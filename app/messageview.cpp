@@ -38,7 +38,7 @@ TMessageView::TMessageView(const QString &message, QWidget *parent) : QPlainText
 {
     setReadOnly(true);
     setFocusPolicy(Qt::NoFocus);
-    setAccessibleName(QStringLiteral("Message"));
+    setAccessibleName(tr("Message"));
     setFrameShape(QFrame::NoFrame);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);

@@ -1,5 +1,7 @@
 #include "nodisplay.h"
 
+#include "translations.h"
+
 #include <QByteArray>
 #include <QStringList>
 
@@ -33,23 +35,28 @@ const char *programName = "cisla";
 {
     const QString display = qEnvironmentVariable("DISPLAY");
     const QString wayland = qEnvironmentVariable("WAYLAND_DISPLAY");
+    const auto translated = [](const char *text) { return TranslateEarly("NoDisplay", text); };
     QString missing;
     if (display.isEmpty() && wayland.isEmpty()) {
-        missing = QStringLiteral("DISPLAY and WAYLAND_DISPLAY are not set");
+        missing = translated(QT_TRANSLATE_NOOP("NoDisplay", "DISPLAY and WAYLAND_DISPLAY are not set"));
     } else {
         QStringList named;
         if (!display.isEmpty())
             named << QStringLiteral("DISPLAY=") + display;
         if (!wayland.isEmpty())
             named << QStringLiteral("WAYLAND_DISPLAY=") + wayland;
-        missing = named.join(QStringLiteral(" or ")) + QStringLiteral(" cannot be opened");
+        missing = translated(QT_TRANSLATE_NOOP("NoDisplay", "%1 cannot be opened"))
+                      .arg(named.join(translated(QT_TRANSLATE_NOOP("NoDisplay", " or "))));
     }
     // A platform chosen by hand is part of what failed.
     if (const QString platform = qEnvironmentVariable("QT_QPA_PLATFORM"); !platform.isEmpty())
-        missing += QStringLiteral(", with QT_QPA_PLATFORM=") + platform;
-    const QString line = QStringLiteral("%1: no display to open the window on (%2); start it in a desktop session, "
-                                        "or on a virtual display such as Xvfb: Xvfb :99 & DISPLAY=:99 %1\n")
-                             .arg(QString::fromLocal8Bit(programName), missing);
+        missing += translated(QT_TRANSLATE_NOOP("NoDisplay", ", with QT_QPA_PLATFORM=%1")).arg(platform);
+    const QString line =
+        translated(QT_TRANSLATE_NOOP("NoDisplay", "%1: no display to open the window on (%2); start it in a desktop "
+                                                  "session, or on a virtual display such as Xvfb: Xvfb :99 & "
+                                                  "DISPLAY=:99 %1"))
+            .arg(QString::fromLocal8Bit(programName), missing) +
+        u'\n';
     std::fputs(line.toLocal8Bit().constData(), stderr);
     std::fflush(stderr);
     // Nothing of the half-made back end is torn down on the way out.

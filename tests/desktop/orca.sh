@@ -3,11 +3,13 @@
 # private D-Bus session with its own accessibility bus: orca_speech.py works
 # the window with the keyboard and checks what Orca says, as Orca's debug
 # output tells it.
-#   orca.sh EXE QT_VERSION
+#   orca.sh EXE QT_VERSION [SCRIPT]
 # QT_VERSION is the version of Qt the program is built with: from 6.8 a click
-# on a button has its result announced.
+# on a button has its result announced. SCRIPT, if given, works the window in
+# the place of orca_speech.py, with the same arguments.
 EXE=$1
 QT_VERSION=$2
+SCRIPT=${3:-orca_speech.py}
 # shellcheck source-path=SCRIPTDIR source=../e2e/lib.sh
 source "$(dirname "$0")/../e2e/lib.sh"
 rerun_on_own_bus "$0" "$@"
@@ -102,7 +104,7 @@ ORCA_LOG=$work/orca.log
 script -f -q -c "PATH='$work/bin':\$PATH exec orca -u '$work/orca' --debug-file /dev/stdout" "$ORCA_LOG" >/dev/null 2>&1 </dev/null &
 ORCA_PID=$!
 
-if ! /usr/bin/python3 "$here/orca_speech.py" "$EXE" "$QT_VERSION" "$ORCA_LOG"; then
+if ! /usr/bin/python3 "$here/$SCRIPT" "$EXE" "$QT_VERSION" "$ORCA_LOG"; then
     # What Orca saw of the events that led there, for finding out why: its
     # last lines here, the whole of it kept in the folder the test ran in.
     tr -d '\r' <"$ORCA_LOG" >orca-debug.log

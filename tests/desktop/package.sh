@@ -14,7 +14,7 @@ deb=$(ls "$work"/*.deb)
 
 # What it depends on is there, so dpkg would install it on this machine.
 depends=$(dpkg-deb -f "$deb" Depends)
-for needed in libqt6widgets6 qt6-qpa-plugins; do
+for needed in libqt6widgets6 qt6-qpa-plugins qt6-translations-l10n; do
     [[ $depends == *"$needed"* ]] || fail "Depends lacks $needed: $depends"
 done
 dpkg-checkbuilddeps -d "$depends" /dev/null || fail "Depends not met: $depends"
@@ -78,6 +78,20 @@ grep -q '<project_license>MIT</project_license>' "$metainfo" || fail "the metain
 grep -q "<launchable type=\"desktop-id\">$id.desktop</launchable>" "$share/metainfo/$id.metainfo.xml" ||
     fail "the metainfo does not launch $id.desktop"
 grep -q '<name>the cisla developers</name>' "$metainfo" || fail "the metainfo names no developer"
+# Both in each language the program speaks (translations/cisla_LANG.ts):
+# every text that has a translation key has it in that language.
+for ts in "$(dirname "$0")"/../../translations/cisla_*.ts; do
+    lang=$(basename "$ts" .ts)
+    lang=${lang#cisla_}
+    for key in Name GenericName Comment Keywords; do
+        [[ $(grep -c "^$key=" "$desktop") == $(grep -c "^$key\[$lang\]=" "$desktop") ]] ||
+            fail "the menu entry has no ${key}[$lang]"
+    done
+    for element in name summary p li; do
+        [[ $(grep -c "<$element>" "$metainfo") == $(grep -c "<$element xml:lang=\"$lang\">" "$metainfo") ]] ||
+            fail "the metainfo has not every <$element> in $lang"
+    done
+done
 
 # The entry starts bin/cisla and shows an icon the theme has in every size.
 entry() { sed -n "s/^$1=//p" "$desktop"; }

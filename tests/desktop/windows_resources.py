@@ -262,9 +262,10 @@ def host_qt_copyright():
 # The native style plugin: qwindowsvistastyle up to Qt 6.6, qmodernwindowsstyle since.
 STYLE = ("styles/qmodernwindowsstyle.dll" if tuple(map(int, host_qt().split(".")[:2])) >= (6, 7)
          else "styles/qwindowsvistastyle.dll")
-# What the program loads, beside cisla.exe in the zip's one folder.
+# What the program loads, beside cisla.exe in the zip's one folder; Qt's
+# Slovak texts among Qt's translations.
 SHIPPED = ["cisla.exe", "Qt6Core.dll", "Qt6Gui.dll", "Qt6Widgets.dll", "platforms/qwindows.dll",
-           STYLE, "libgcc_s_seh-1.dll", "libstdc++-6.dll", "libwinpthread-1.dll"]
+           STYLE, "libgcc_s_seh-1.dll", "libstdc++-6.dll", "libwinpthread-1.dll", "translations/qtbase_sk.qm"]
 
 # The texts that must come with each executable and library, whatever the
 # files holding them are called: the program's licence, and the texts that

@@ -34,8 +34,9 @@ class Speech:
     """Orca's utterances, read from its debug output as it grows."""
 
     RECORD = re.compile(r"^\d\d:\d\d:\d\d\.\d+ - ", re.M)
-    # What is said, between quotes, then maybe the voice's name and settings.
-    SAID = re.compile(r"SPEECH OUTPUT: '(.*)'(?: voice=\S+)? ?(?:\{.*\})?\s*", re.S)
+    # What is said, between quotes, then maybe the voice's name and settings
+    # (Orca 43 gives those of flat review in a list).
+    SAID = re.compile(r"SPEECH OUTPUT: '(.*)'(?: voice=\S+)? ?(?:\[?\{.*\}\]?)?\s*", re.S)
 
     def __init__(self, path):
         self.path = path
@@ -262,6 +263,7 @@ def main(exe, qt_version, log):
         speech.step("ctrl+Home", sentence(memo.text), what=f"the top of {memo.name}")
         for line in lines:
             speech.step("Down", sentence(line), what=f"Down in {memo.name}")
+        deletions(speech, edit, memo)
 
         # A refused entry: the box is read once and whole.
         speech.step("shift+Tab", stop_of(edit)[0], what=f"back to {edit.name}")
@@ -294,6 +296,23 @@ def main(exe, qt_version, log):
     finally:
         program.kill()
         program.wait()
+
+
+def deletions(speech, edit, memo):
+    """What is deleted is said: in the memo, which has the keyboard, and in
+    the entry before it; the keyboard goes back to the memo."""
+    def deleting(typed, key, said, where):
+        # Orca echoes no keys here: nothing need be said.
+        speech.step(f"type:{typed}", what=f"{typed} typed into {where}")
+        speech.step(key, re.escape(said), what=f"{key} after {typed} in {where}")
+
+    speech.step("ctrl+End", r".*", what=f"the end of {memo.name}")
+    deleting("xyz", "BackSpace", "z", memo.name)
+    deleting(" uvw", "ctrl+BackSpace", "uvw", memo.name)
+    speech.step("shift+Tab", stop_of(edit)[0], what=f"back to {edit.name}")
+    speech.step("End", r".*", what=f"the end of {edit.name}")
+    deleting("ab", "BackSpace", "b", edit.name)
+    speech.step("Tab", stop_of(memo)[0], what=f"Tab to {memo.name} again")
 
 
 def long_box(speech, button, edit):

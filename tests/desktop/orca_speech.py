@@ -281,6 +281,7 @@ def main(exe, qt_version, log):
             if said.count(part) != 1:
                 raise Failed(f"the box of 12a: {part!r} said {said.count(part)} times: {shown(speech.all()[box_up:])}")
         speech.step("shift+Tab", r"OK (?:push )?button\.?", what="back to OK")
+        review_short_box(speech, message)
         speech.step("Return", WINDOW, stop_of(button)[0], what="OK")
 
         long_box(speech, button, edit)
@@ -365,6 +366,32 @@ def long_box(speech, button, edit):
     # From the first word back to the message's start.
     speech.step("ctrl+Right", re.escape(message[0]), what="Ctrl+Right from the message's start")
     speech.step("Left", re.escape(message[0]), what="Left to the message's start")
+
+
+# Flat review (Orca's desktop keys): Insert+KP_7 goes to the top line,
+# Insert+KP_9 to the bottom one, KP_7 and KP_9 to the line before and after,
+# each read as it is reached.
+TOP, BOTTOM, UP, DOWN = "Insert+KP_Home", "Insert+KP_Page_Up", "KP_Home", "KP_Page_Up"
+BUTTONS = r"OK Cancel"
+
+
+def review(speech, key, what, want=r".+"):
+    """Moves flat review with KEY and gives the line read, which must be all
+    that is said."""
+    said, = speech.step(key, want, what=what)
+    speech.quiet()
+    if speech.since() != [said]:
+        raise Failed(f"{what}: Orca said {shown(speech.since())}, not one line")
+    return said
+
+
+def review_short_box(speech, message):
+    """Flat review of the box of 12a reads each line of it once, as the box
+    shows it: the message, the closing lines, then the buttons."""
+    lines = [message, *CLOSING.split("\n")]
+    for k, (key, line) in enumerate([(TOP, lines[0])] + [(DOWN, line) for line in lines[1:]]):
+        review(speech, key, f"flat review of the box of 12a, line {k + 1}", sentence(line))
+    review(speech, DOWN, "flat review of the box of 12a, the last line", BUTTONS)
 
 
 if __name__ == "__main__":

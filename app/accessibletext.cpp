@@ -317,6 +317,18 @@ QRect PlainTextAccessible::characterRect(int offset) const
         if (next.top() == rect.top())
             rect.setRight(std::max(rect.left(), next.left() - 1));
     }
+    // A character scrolled out of sight is not on the screen, though the view
+    // would place it over the controls round it: it is placed as far above
+    // or below the window as it lies above or below the view's visible part,
+    // so that a screen reader reviewing what the window shows passes it over
+    // (Orca takes every line whose place falls within the window), and the
+    // places still follow the text.
+    const QRect shown = view->viewport()->rect();
+    if (rect.bottom() < shown.top() || rect.top() > shown.bottom()) {
+        const QWidget *window = view->window();
+        const int top = view->viewport()->mapTo(window, QPoint()).y();
+        rect.translate(0, rect.bottom() < shown.top() ? -top : window->height() - top - shown.height());
+    }
     return QRect(view->viewport()->mapToGlobal(rect.topLeft()), rect.size());
 }
 

@@ -366,6 +366,7 @@ def long_box(speech, button, edit):
     # From the first word back to the message's start.
     speech.step("ctrl+Right", re.escape(message[0]), what="Ctrl+Right from the message's start")
     speech.step("Left", re.escape(message[0]), what="Left to the message's start")
+    review_long_box(speech, message)
 
 
 # Flat review (Orca's desktop keys): Insert+KP_7 goes to the top line,
@@ -392,6 +393,23 @@ def review_short_box(speech, message):
     for k, (key, line) in enumerate([(TOP, lines[0])] + [(DOWN, line) for line in lines[1:]]):
         review(speech, key, f"flat review of the box of 12a, line {k + 1}", sentence(line))
     review(speech, DOWN, "flat review of the box of 12a, the last line", BUTTONS)
+
+
+def review_long_box(speech, message):
+    """Flat review of a box whose message scrolls, at its top: the top line is
+    the message's first; from the bottom up, the buttons, the closing lines,
+    each read again after the box's first reading, then the last line of the
+    message in sight, each line on its own."""
+    top = review(speech, TOP, "flat review of the long box, the top line")
+    if not (0 < len(top) < len(message) // 10 and message.startswith(top)):
+        raise Failed(f"flat review of the long box: the top line is {shown([top])}, not the message's first")
+    review(speech, BOTTOM, "flat review of the long box, the bottom line", BUTTONS)
+    for k, line in reversed(list(enumerate(CLOSING.split("\n")))):
+        review(speech, UP, f"flat review of the long box, closing line {k + 1}", sentence(line))
+    last = review(speech, UP, "flat review of the long box, the message's last line in sight")
+    if not (len(last) < len(message) // 10 and message.find(last, len(top)) > 0):
+        raise Failed(f"flat review of the long box: {shown([last])} above the closing lines is not a line of the "
+                     "message")
 
 
 if __name__ == "__main__":

@@ -40,5 +40,6 @@ void InstallAccessibility()
     QAccessible::installFactory(FormAccessible);
     QAccessible::installFactory(ControlTextAccessible);
     QAccessible::installFactory(BoxAccessible);
+    QAccessible::installUpdateHandler(ReportRemovedText);
 #endif
 }

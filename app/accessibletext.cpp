@@ -317,6 +317,18 @@ QRect PlainTextAccessible::characterRect(int offset) const
         if (next.top() == rect.top())
             rect.setRight(std::max(rect.left(), next.left() - 1));
     }
+    // A character scrolled out of sight is not on the screen, though the view
+    // would place it over the controls round it: it is placed as far above
+    // or below the window as it lies above or below the view's visible part,
+    // so that a screen reader reviewing what the window shows passes it over
+    // (Orca takes every line whose place falls within the window), and the
+    // places still follow the text.
+    const QRect shown = view->viewport()->rect();
+    if (rect.bottom() < shown.top() || rect.top() > shown.bottom()) {
+        const QWidget *window = view->window();
+        const int top = view->viewport()->mapTo(window, QPoint()).y();
+        rect.translate(0, rect.bottom() < shown.top() ? -top : window->height() - top - shown.height());
+    }
     return QRect(view->viewport()->mapToGlobal(rect.topLeft()), rect.size());
 }
 
@@ -380,7 +392,54 @@ TextAccessible::Range PlainTextAccessible::LineAt(int offset) const
                                        : paragraph.second};
 }
 
-MemoAccessible::MemoAccessible(QPlainTextEdit *memo) : PlainTextAccessible(memo) {}
+MemoAccessible::MemoAccessible(QPlainTextEdit *memo) : PlainTextAccessible(memo)
+{
+    QTextDocument *document = memo->document();
+    held_ = document->toPlainText();
+    QObject::connect(document, &QTextDocument::contentsChange, document,
+                     [this](int from, int removed, int added) { Changed(from, removed, added); });
+}
+
+void MemoAccessible::Changed(int from, int removed, int added)
+{
+    QTextDocument *document = View()->document();
+    // Qt counts the document's closing paragraph end in some changes (a new
+    // text set whole): then the copy is taken whole again.
+    const int length = document->characterCount() - 1;
+    if (from + removed > held_.size() || held_.size() - removed + added != length) {
+        held_ = document->toPlainText();
+        return;
+    }
+    QTextCursor cursor(document);
+    cursor.setPosition(from);
+    cursor.setPosition(from + added, QTextCursor::KeepAnchor);
+    held_.replace(from, removed, cursor.selectedText().replace(QChar::ParagraphSeparator, u'\n'));
+}
+
+void ReportRemovedText(QAccessibleEvent *event)
+{
+    // Delivered by Qt, which calls no handler while none is installed.
+    QAccessible::installUpdateHandler(nullptr);
+    const QAccessible::Event type = event->type();
+    auto *memo = type == QAccessible::TextRemoved || type == QAccessible::TextUpdated
+                     ? dynamic_cast<MemoAccessible *>(event->accessibleInterface())
+                     : nullptr;
+    if (!memo) {
+        QAccessible::updateAccessibility(event);
+    } else if (type == QAccessible::TextRemoved) {
+        const auto *removal = static_cast<QAccessibleTextRemoveEvent *>(event);
+        const int at = removal->changePosition();
+        QAccessibleTextRemoveEvent held(event->object(), at, memo->Held(at, int(removal->textRemoved().size())));
+        QAccessible::updateAccessibility(&held);
+    } else {
+        const auto *update = static_cast<QAccessibleTextUpdateEvent *>(event);
+        const int at = update->changePosition();
+        QAccessibleTextUpdateEvent held(event->object(), at, memo->Held(at, int(update->textRemoved().size())),
+                                        update->textInserted());
+        QAccessible::updateAccessibility(&held);
+    }
+    QAccessible::installUpdateHandler(ReportRemovedText);
+}
 
 void *MemoAccessible::interface_cast(QAccessible::InterfaceType type)
 {

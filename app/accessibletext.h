@@ -134,7 +134,9 @@ private:
 // other rules: in "ab cd\nef" it gives "f" for the character at offset
 // 1,000,000, and "cd" without its line break for the word at 4
 // (tests/accessibletext_test.cpp, "memo: char at a large offset" and "memo:
-// word at the second").
+// word at the second"). And Qt reports the text removed from a plain text
+// view as as many blanks, having no copy of it; the memo keeps one of its
+// text, so that a screen reader hears what was deleted (ReportRemovedText).
 class MemoAccessible : public PlainTextAccessible, public QAccessibleEditableTextInterface
 {
 public:
@@ -146,6 +148,17 @@ public:
     void insertText(int offset, const QString &text) override;
     void replaceText(int start, int end, const QString &text) override;
 
+    // The LENGTH characters from START as the memo held them before the
+    // change being reported: Qt reports a change before the copy takes it.
+    QString Held(int start, int length) const { return held_.mid(start, length); }
+
 private:
     QTextCursor Span(int start, int end) const;
+    void Changed(int from, int removed, int added);
+
+    QString held_;
 };
+
+// Delivers EVENT to screen readers, a removal from a memo with the text
+// removed.
+void ReportRemovedText(QAccessibleEvent *event);

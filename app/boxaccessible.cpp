@@ -5,57 +5,144 @@
 #include "messageview.h"
 
 #include <QAccessibleWidget>
+#include <QLabel>
+#include <QTextLayout>
 
 #include <algorithm>
+#include <cmath>
 
 namespace {
 
-// The box text: one label, read whole with the alert. The closing lines are
-// not read again, and the message view is not the label's child but the
-// alert's (see AlertAccessible).
-class BoxTextAccessible : public QAccessibleWidget
-{
-public:
-    explicit BoxTextAccessible(TBoxText *text) : QAccessibleWidget(text, QAccessible::StaticText) {}
-    QString text(QAccessible::Text kind) const override
-    {
-        if (kind == QAccessible::Name)
-            return BoxText()->Text();
-        return QAccessibleWidget::text(kind);
-    }
-    int childCount() const override { return 0; }
-    QAccessibleInterface *child(int) const override { return nullptr; }
-    int indexOfChild(const QAccessibleInterface *) const override { return -1; }
-
-private:
-    TBoxText *BoxText() const { return static_cast<TBoxText *>(widget()); }
-};
-
-// The box: an alert, whose children are its own controls and, after them, the
-// message view, which the keyboard reaches where the message scrolls. Were
-// the view the box text's child, a screen reader entering it would name the
-// parent it enters, the label, whose name is the whole text: the message
-// would be read a second time.
+// The box: an alert, described by its whole text. Orca reads an alert as it
+// comes up from its labels, or from its description where it has none (Orca
+// 43), or from its description first (Orca 48). The box has no labels: the
+// message and the closing lines are texts of their own, each in the tree
+// once and where it is shown, which a screen reader reviews line by line.
+// So the alert is read once and whole from its description, and flat review
+// reads each line of the box once.
 class AlertAccessible : public QAccessibleWidget
 {
 public:
     explicit AlertAccessible(TErrorBox *box) : QAccessibleWidget(box, QAccessible::AlertMessage) {}
-    int childCount() const override { return QAccessibleWidget::childCount() + 1; }
-    QAccessibleInterface *child(int index) const override
+    QString text(QAccessible::Text kind) const override
     {
-        if (index == QAccessibleWidget::childCount())
-            return QAccessible::queryAccessibleInterface(Box()->MessageView());
-        return QAccessibleWidget::child(index);
+        if (kind == QAccessible::Description)
+            return static_cast<TErrorBox *>(widget())->Text();
+        return QAccessibleWidget::text(kind);
     }
-    int indexOfChild(const QAccessibleInterface *child) const override
+};
+
+// The closing lines, a word-wrapped label of plain text, as a paragraph whose
+// lines are those the label shows, where it shows them.
+class ClosingAccessible : public TextAccessible
+{
+public:
+    explicit ClosingAccessible(QLabel *label) : TextAccessible(label, QAccessible::Paragraph) {}
+
+    QAccessible::State state() const override
     {
-        if (child && child->object() == Box()->MessageView())
-            return QAccessibleWidget::childCount();
-        return QAccessibleWidget::indexOfChild(child);
+        QAccessible::State state = TextAccessible::state();
+        state.readOnly = true;
+        state.multiLine = true;
+        return state;
+    }
+    using TextAccessible::text;
+    QString text(int start, int end) const override { return Text().mid(start, std::max(0, end - start)); }
+    int characterCount() const override { return int(Text().size()); }
+    int cursorPosition() const override { return 0; }
+    void setCursorPosition(int) override {}
+    int selectionCount() const override { return 0; }
+    void selection(int, int *start, int *end) const override { *start = *end = 0; }
+    void addSelection(int, int) override {}
+    void setSelection(int, int, int) override {}
+    void removeSelection(int) override {}
+    void scrollToSubstring(int, int) override {}
+    QString attributes(int, int *start, int *end) const override
+    {
+        *start = 0;
+        *end = characterCount();
+        return QString();
+    }
+
+    QRect characterRect(int offset) const override
+    {
+        QTextLayout layout;
+        const QPointF origin = Lay(layout);
+        const QTextLine line = layout.lineForTextPosition(offset);
+        if (offset < 0 || offset >= characterCount() || !line.isValid())
+            return QRect();
+        const qreal left = line.cursorToX(offset);
+        const qreal right = offset + 1 < line.textStart() + line.textLength() ? line.cursorToX(offset + 1) : left + 1;
+        const QRectF rect(origin + QPointF(std::min(left, right), line.y()),
+                          QSizeF(std::max(1.0, std::abs(right - left)), line.height()));
+        return QRect(widget()->mapToGlobal(rect.topLeft().toPoint()), rect.size().toSize());
+    }
+    int offsetAtPoint(const QPoint &point) const override
+    {
+        QTextLayout layout;
+        const QPointF at = QPointF(widget()->mapFromGlobal(point)) - Lay(layout);
+        for (int k = 0; k < layout.lineCount(); ++k) {
+            const QTextLine line = layout.lineAt(k);
+            if (at.y() >= line.y() && at.y() < line.y() + line.height())
+                return line.xToCursor(at.x());
+        }
+        return -1;
+    }
+
+protected:
+    // From the line break before, or the start, to the one after, or the end.
+    Range ParagraphAt(int offset) const override
+    {
+        const QString &text = Text();
+        const int start = offset > 0 ? int(text.lastIndexOf(u'\n', offset - 1)) + 1 : 0;
+        const qsizetype brk = text.indexOf(u'\n', offset);
+        return {start, brk < 0 ? int(text.size()) : int(brk) + 1};
+    }
+    Range LineAt(int offset) const override
+    {
+        QTextLayout layout;
+        Lay(layout);
+        for (int k = 0; k < layout.lineCount(); ++k) {
+            const QTextLine line = layout.lineAt(k);
+            const int end = k + 1 < layout.lineCount() ? layout.lineAt(k + 1).textStart() : characterCount();
+            if (offset < end || k + 1 == layout.lineCount())
+                return {line.textStart(), end};
+        }
+        return {0, characterCount()};
     }
 
 private:
-    TErrorBox *Box() const { return static_cast<TErrorBox *>(widget()); }
+    QLabel *Label() const { return static_cast<QLabel *>(widget()); }
+    QString Text() const { return Label()->text(); }
+
+    // Lays the text out into LAYOUT as the label draws it, wrapped at its
+    // width and centred in its height; gives where the layout's origin
+    // stands in the label.
+    QPointF Lay(QTextLayout &layout) const
+    {
+        QLabel *label = Label();
+        QString text = Text();
+        text.replace(u'\n', QChar::LineSeparator);
+        layout.setText(text);
+        layout.setFont(label->font());
+        QTextOption option(label->alignment());
+        option.setWrapMode(QTextOption::WordWrap);
+        option.setTextDirection(label->layoutDirection());
+        layout.setTextOption(option);
+        const QRect contents = label->contentsRect();
+        const qreal leading = QFontMetricsF(label->font()).leading();
+        qreal height = -leading;
+        layout.beginLayout();
+        for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+            line.setLineWidth(contents.width());
+            height = std::ceil(height + leading);
+            line.setPosition(QPointF(0, height));
+            height += line.height();
+        }
+        layout.endLayout();
+        const qreal shift = label->alignment() & Qt::AlignVCenter ? (contents.height() - height) / 2 : 0;
+        return QPointF(contents.topLeft()) + QPointF(0, std::max<qreal>(0, shift));
+    }
 };
 
 // The message as a screen reader reads it: a read-only text whose characters,
@@ -66,9 +153,6 @@ class MessageViewAccessible : public PlainTextAccessible
 {
 public:
     explicit MessageViewAccessible(TMessageView *view) : PlainTextAccessible(view) {}
-
-    // The alert holds the view (see AlertAccessible).
-    QAccessibleInterface *parent() const override { return QAccessible::queryAccessibleInterface(widget()->window()); }
 
     using PlainTextAccessible::text;
     QString text(int start, int end) const override { return Message().mid(start, std::max(0, end - start)); }
@@ -112,8 +196,8 @@ QAccessibleInterface *BoxAccessible(const QString &key, QObject *object)
         return nullptr;
     if (key == QLatin1String("TErrorBox"))
         return new AlertAccessible(static_cast<TErrorBox *>(object));
-    if (key == QLatin1String("TBoxText"))
-        return new BoxTextAccessible(static_cast<TBoxText *>(object));
+    if (key == QLatin1String("TClosingLines"))
+        return new ClosingAccessible(static_cast<QLabel *>(object));
     if (key == QLatin1String("TMessageView"))
         return new MessageViewAccessible(static_cast<TMessageView *>(object));
     return nullptr;

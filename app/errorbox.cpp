@@ -16,7 +16,7 @@
 #include <algorithm>
 
 TBoxText::TBoxText(const QString &message, const QString &closing, QWidget *parent)
-    : QWidget(parent), message_(new TMessageView(message, this)), closing_(new QLabel(closing, this))
+    : QWidget(parent), message_(new TMessageView(message, this)), closing_(new TClosingLines(closing, this))
 {
     closing_->setTextFormat(Qt::PlainText);
     closing_->setWordWrap(true);

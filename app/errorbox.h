@@ -6,10 +6,18 @@
 
 #include <QDialog>
 #include <QDialogButtonBox>
+#include <QLabel>
 #include <QPushButton>
 #include <QString>
 
-class QLabel;
+// The closing lines below the message: a label, which screen readers get as
+// a text of its own to review line by line (boxaccessible.cpp).
+class TClosingLines : public QLabel
+{
+    Q_OBJECT
+public:
+    using QLabel::QLabel;
+};
 
 // The message, an empty line and the closing lines, which stay in sight below
 // the message when it scrolls.
@@ -24,7 +32,7 @@ public:
 
 private:
     TMessageView *message_;
-    QLabel *closing_;
+    TClosingLines *closing_;
 };
 
 class TErrorBox : public QDialog

@@ -59,12 +59,7 @@ def main(exe):
         if not check(len(alerts) == 1, f"{len(alerts)} alerts"):
             return
         alert = alerts[0]
-        inside = [(n.getRole(), n.name) for n in descendants(alert)]
-        text = ('"12a" is an invalid integer.\n\nPress OK to ignore and risk data corruption.\n'
-                "Press Cancel to kill the program.")
-        check((pyatspi.ROLE_LABEL, text) in inside, f"alert without its text: {spoken(descendants(alert))}")
-        check(sum(name.count("Press Cancel to kill the program.") for _, name in inside) == 1,
-              f"alert text read more than once: {spoken(descendants(alert))}")
+        check_box_text(alert, '"12a" is an invalid integer.')
         check(not focusable_without_name(alert), f"without a name in the alert: {focusable_without_name(alert)}")
         ok = find(alert, pyatspi.ROLE_PUSH_BUTTON, "OK")
         if not check(ok is not None and find(alert, pyatspi.ROLE_PUSH_BUTTON, "Cancel") is not None,
@@ -82,11 +77,7 @@ def main(exe):
         press(control["Button1"], "Button1")
         alert = wait_for(lambda: next(iter(windows_of(app, pyatspi.ROLE_ALERT)), None))
         if check(alert is not None, "no alert for a long entry"):
-            inside = [(n.getRole(), n.name) for n in descendants(alert)]
-            text = (f'"{long_entry}" is an invalid integer.\n\nPress OK to ignore and risk data corruption.\n'
-                    "Press Cancel to kill the program.")
-            check((pyatspi.ROLE_LABEL, text) in inside,
-                  f"long alert without its whole text: {[(r, n[:80]) for r, n in spoken(descendants(alert))]}")
+            check_box_text(alert, f'"{long_entry}" is an invalid integer.')
             ok = find(alert, pyatspi.ROLE_PUSH_BUTTON, "OK")
             if check(ok is not None, "long alert without OK"):
                 press(ok, "OK")
@@ -97,6 +88,28 @@ def main(exe):
     finally:
         program.terminate()
         program.wait()
+
+
+CLOSING = "Press OK to ignore and risk data corruption.\nPress Cancel to kill the program."
+
+
+def check_box_text(alert, message):
+    """The alert is described by the box text whole, which a screen reader
+    reads as it comes up; in it, the message and the closing lines are texts
+    of their own, each once, and no text or name holds the box text again."""
+    def shown(text):
+        return text if len(text) < 100 else f"{text[:60]}...({len(text)} characters)"
+
+    whole = f"{message}\n\n{CLOSING}"
+    check(alert.description == whole, f"the alert is described as {shown(alert.description)!r}, not the box text")
+    texts = []
+    for node in descendants(alert):
+        if "Text" in pyatspi.listInterfaces(node):
+            texts.append((node.getRole(), node.queryText().getText(0, -1)))
+        check(CLOSING not in node.name and message not in node.name, f"{described(node)} is named by the box text")
+    wanted = [(pyatspi.ROLE_TEXT, message), (pyatspi.ROLE_PARAGRAPH, CLOSING)]
+    check(texts == wanted, f"the alert's texts are {[(role, shown(text)) for role, text in texts]}, not the message "
+          "and the closing lines")
 
 
 def long_message(app, control):

@@ -148,8 +148,11 @@ def run(exe, language):
                 fixed[row] = wait_for(lambda: text_of(control[memo]) != before and text_of(control[memo]))
             alert = box(app, control, REFUSED)
             if check(alert is not None, f"{language}: no error box for {REFUSED}"):
-                fixed["box"] = [alert.name] + [n.name for n in descendants(alert)
-                                               if n.getRole() in (pyatspi.ROLE_LABEL, pyatspi.ROLE_PUSH_BUTTON)]
+                # Its title, the whole text it is described by, the texts in
+                # it (the message, the closing lines) and its buttons.
+                fixed["box"] = [alert.name, alert.description] + [
+                    text_of(n) for n in descendants(alert) if n.getRole() in (pyatspi.ROLE_TEXT, pyatspi.ROLE_PARAGRAPH)
+                ] + [n.name for n in descendants(alert) if n.getRole() == pyatspi.ROLE_PUSH_BUTTON]
                 answer_ok(app, alert)
             # A message too long for the screen is a text of its own in the box.
             alert = box(app, control, "ab " * 15000)
@@ -190,9 +193,10 @@ def main(exe, lconvert, qt_folder):
         check(not errors, f"{language}: stderr {errors!r}")
         if english is None:
             english = fixed, own
-            check(fixed["window"] == "Form1" and fixed["box"][:2] == [
-                "cisla", f'"{REFUSED}" is an invalid integer.\n\nPress OK to ignore and risk data corruption.\n'
-                "Press Cancel to kill the program."] and fixed["box"][-2:] == ["OK", "Cancel"],
+            message = f'"{REFUSED}" is an invalid integer.'
+            closing = "Press OK to ignore and risk data corruption.\nPress Cancel to kill the program."
+            check(fixed["window"] == "Form1" and fixed["box"] == [
+                "cisla", f"{message}\n\n{closing}", message, closing, "OK", "Cancel"],
                 f"{language}: the window's texts {fixed}")
             stored = {f"{c.name} {what}": text for c in layout.controls()
                       for what, text in (("name", c.accessible_name), ("description", c.accessible_description))

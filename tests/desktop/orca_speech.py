@@ -34,8 +34,9 @@ class Speech:
     """Orca's utterances, read from its debug output as it grows."""
 
     RECORD = re.compile(r"^\d\d:\d\d:\d\d\.\d+ - ", re.M)
-    # What is said, between quotes, then maybe the voice's name and settings.
-    SAID = re.compile(r"SPEECH OUTPUT: '(.*)'(?: voice=\S+)? ?(?:\{.*\})?\s*", re.S)
+    # What is said, between quotes, then maybe the voice's name and settings
+    # (Orca 43 gives those of flat review in a list).
+    SAID = re.compile(r"SPEECH OUTPUT: '(.*)'(?: voice=\S+)? ?(?:\[?\{.*\}\]?)?\s*", re.S)
 
     def __init__(self, path):
         self.path = path
@@ -262,6 +263,7 @@ def main(exe, qt_version, log):
         speech.step("ctrl+Home", sentence(memo.text), what=f"the top of {memo.name}")
         for line in lines:
             speech.step("Down", sentence(line), what=f"Down in {memo.name}")
+        deletions(speech, edit, memo)
 
         # A refused entry: the box is read once and whole.
         speech.step("shift+Tab", stop_of(edit)[0], what=f"back to {edit.name}")
@@ -279,6 +281,7 @@ def main(exe, qt_version, log):
             if said.count(part) != 1:
                 raise Failed(f"the box of 12a: {part!r} said {said.count(part)} times: {shown(speech.all()[box_up:])}")
         speech.step("shift+Tab", r"OK (?:push )?button\.?", what="back to OK")
+        review_short_box(speech, message)
         speech.step("Return", WINDOW, stop_of(button)[0], what="OK")
 
         long_box(speech, button, edit)
@@ -294,6 +297,23 @@ def main(exe, qt_version, log):
     finally:
         program.kill()
         program.wait()
+
+
+def deletions(speech, edit, memo):
+    """What is deleted is said: in the memo, which has the keyboard, and in
+    the entry before it; the keyboard goes back to the memo."""
+    def deleting(typed, key, said, where):
+        # Orca echoes no keys here: nothing need be said.
+        speech.step(f"type:{typed}", what=f"{typed} typed into {where}")
+        speech.step(key, re.escape(said), what=f"{key} after {typed} in {where}")
+
+    speech.step("ctrl+End", r".*", what=f"the end of {memo.name}")
+    deleting("xyz", "BackSpace", "z", memo.name)
+    deleting(" uvw", "ctrl+BackSpace", "uvw", memo.name)
+    speech.step("shift+Tab", stop_of(edit)[0], what=f"back to {edit.name}")
+    speech.step("End", r".*", what=f"the end of {edit.name}")
+    deleting("ab", "BackSpace", "b", edit.name)
+    speech.step("Tab", stop_of(memo)[0], what=f"Tab to {memo.name} again")
 
 
 def long_box(speech, button, edit):
@@ -346,6 +366,50 @@ def long_box(speech, button, edit):
     # From the first word back to the message's start.
     speech.step("ctrl+Right", re.escape(message[0]), what="Ctrl+Right from the message's start")
     speech.step("Left", re.escape(message[0]), what="Left to the message's start")
+    review_long_box(speech, message)
+
+
+# Flat review (Orca's desktop keys): Insert+KP_7 goes to the top line,
+# Insert+KP_9 to the bottom one, KP_7 and KP_9 to the line before and after,
+# each read as it is reached.
+TOP, BOTTOM, UP, DOWN = "Insert+KP_Home", "Insert+KP_Page_Up", "KP_Home", "KP_Page_Up"
+BUTTONS = r"OK Cancel"
+
+
+def review(speech, key, what, want=r".+"):
+    """Moves flat review with KEY and gives the line read, which must be all
+    that is said."""
+    said, = speech.step(key, want, what=what)
+    speech.quiet()
+    if speech.since() != [said]:
+        raise Failed(f"{what}: Orca said {shown(speech.since())}, not one line")
+    return said
+
+
+def review_short_box(speech, message):
+    """Flat review of the box of 12a reads each line of it once, as the box
+    shows it: the message, the closing lines, then the buttons."""
+    lines = [message, *CLOSING.split("\n")]
+    for k, (key, line) in enumerate([(TOP, lines[0])] + [(DOWN, line) for line in lines[1:]]):
+        review(speech, key, f"flat review of the box of 12a, line {k + 1}", sentence(line))
+    review(speech, DOWN, "flat review of the box of 12a, the last line", BUTTONS)
+
+
+def review_long_box(speech, message):
+    """Flat review of a box whose message scrolls, at its top: the top line is
+    the message's first; from the bottom up, the buttons, the closing lines,
+    each read again after the box's first reading, then the last line of the
+    message in sight, each line on its own."""
+    top = review(speech, TOP, "flat review of the long box, the top line")
+    if not (0 < len(top) < len(message) // 10 and message.startswith(top)):
+        raise Failed(f"flat review of the long box: the top line is {shown([top])}, not the message's first")
+    review(speech, BOTTOM, "flat review of the long box, the bottom line", BUTTONS)
+    for k, line in reversed(list(enumerate(CLOSING.split("\n")))):
+        review(speech, UP, f"flat review of the long box, closing line {k + 1}", sentence(line))
+    last = review(speech, UP, "flat review of the long box, the message's last line in sight")
+    if not (len(last) < len(message) // 10 and message.find(last, len(top)) > 0):
+        raise Failed(f"flat review of the long box: {shown([last])} above the closing lines is not a line of the "
+                     "message")
 
 
 if __name__ == "__main__":

@@ -65,8 +65,8 @@ def refuse(app, control, column, text):
     alert = alerts[0]
     check(alert.name == os.path.basename(sys.argv[1]), f"error box titled {alert.name!r}")
     message = f'"{text}" is an invalid integer.'
-    check(any(n.getRole() == pyatspi.ROLE_LABEL and n.name.startswith(message) for n in descendants(alert)),
-          f"error box without {message!r}: {spoken(descendants(alert))}")
+    check(any(n.getRole() == pyatspi.ROLE_TEXT and n.queryText().getText(0, -1) == message
+              for n in descendants(alert)), f"error box without {message!r}: {spoken(descendants(alert))}")
     check(lines_of(control[memo]) == before, f"{text!r} changed the memo: {lines_of(control[memo])}")
     return alert
 

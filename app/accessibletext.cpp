@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 TextAccessible::TextAccessible(QWidget *widget, QAccessible::Role role) : QAccessibleWidget(widget, role) {}
 
@@ -186,30 +187,117 @@ void EditAccessible::removeSelection(int index)
         Edit()->deselect();
 }
 
-// Where the character at OFFSET is drawn: the text laid out as the entry lays
-// it out, on one line, placed by the caret, which the entry places as it has
-// scrolled. The caret's rectangle starts 5 pixels left of the caret.
-QRect EditAccessible::characterRect(int offset) const
+// The entry as characterRect last found it: its text, font, direction, size,
+// caret and the caret's rectangle, which tells how far the entry has
+// scrolled; and the rectangles of the characters that may be in sight, from
+// `first` on. The text is held, so that any change to the entry's text,
+// which then gets a string of its own, shows as another string.
+struct EditAccessible::Shown
+{
+    QString text;
+    QFont font;
+    Qt::LayoutDirection direction = Qt::LeftToRight;
+    QSize size;
+    int cursor = -1;
+    QRect caret;
+    int first = 0;
+    std::vector<QRect> rects; // in the entry's own pixels
+};
+
+namespace {
+
+// Watches an entry's paint events: the entry sets how far it has scrolled as
+// it paints. Each one sets `painted`.
+class PaintWatcher : public QObject
+{
+public:
+    explicit PaintWatcher(QWidget *widget) : QObject(widget) { widget->installEventFilter(this); }
+    bool painted = true;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint)
+            painted = true;
+        return QObject::eventFilter(watched, event);
+    }
+};
+
+} // namespace
+
+EditAccessible::~EditAccessible() = default;
+
+const EditAccessible::Shown &EditAccessible::ShownNow() const
 {
     QLineEdit *edit = Edit();
-    const QString shown = edit->displayText();
-    if (offset < 0 || offset >= shown.size())
-        return QRect();
-    QTextLayout layout(shown, edit->font());
+    if (!painted_)
+        painted_ = new PaintWatcher(edit);
+    auto *watcher = static_cast<PaintWatcher *>(painted_.data());
+    const QString text = edit->displayText();
+    const bool same = shown_ && shown_->text.constData() == text.constData() && shown_->text.size() == text.size() &&
+                      shown_->cursor == edit->cursorPosition() && shown_->size == edit->size() &&
+                      shown_->direction == edit->layoutDirection() && shown_->font == edit->font();
+    if (same && !watcher->painted)
+        return *shown_;
+    // Where the caret is drawn costs what the text before it costs: asked
+    // only when the entry may have scrolled.
+    const QRect caret = edit->inputMethodQuery(Qt::ImCursorRectangle).toRect();
+    watcher->painted = false;
+    if (same && caret == shown_->caret)
+        return *shown_;
+
+    auto shown = std::make_unique<Shown>();
+    shown->text = text;
+    shown->font = edit->font();
+    shown->direction = edit->layoutDirection();
+    shown->size = edit->size();
+    shown->cursor = edit->cursorPosition();
+    shown->caret = caret;
+    // The text laid out as the entry lays it out, on one line.
+    QTextLayout layout(text, shown->font);
     QTextOption option = layout.textOption();
-    option.setTextDirection(edit->layoutDirection());
+    option.setTextDirection(shown->direction);
     option.setFlags(QTextOption::IncludeTrailingSpaces);
     layout.setTextOption(option);
     layout.beginLayout();
     const QTextLine line = layout.createLine();
     layout.endLayout();
-    const QRect caret = edit->inputMethodQuery(Qt::ImCursorRectangle).toRect();
-    const qreal shift = caret.left() + 5 - line.cursorToX(edit->cursorPosition());
-    const qreal left = line.cursorToX(offset);
-    const qreal right = line.cursorToX(offset + 1);
-    const QRect rect(QPoint(int(shift + std::min(left, right)), caret.top()),
-                     QSize(std::max(1, int(std::abs(right - left))), caret.height()));
-    return QRect(edit->mapToGlobal(rect.topLeft()), rect.size());
+    // The caret's rectangle starts 5 pixels left of the caret.
+    const qreal shift = caret.left() + 5 - line.cursorToX(shown->cursor);
+    // The characters at the entry's edges, and one more either side for one
+    // cut by an edge. Text of both directions at once may show characters
+    // from more than one stretch of the text; only those between the edges'
+    // are told.
+    const int left = line.xToCursor(-shift);
+    const int right = line.xToCursor(edit->width() - shift);
+    shown->first = std::max(0, std::min(left, right) - 1);
+    const int last = std::min(int(text.size()), std::max(left, right) + 1);
+    for (int offset = shown->first; offset < last; ++offset) {
+        const qreal start = line.cursorToX(offset);
+        const qreal end = line.cursorToX(offset + 1);
+        shown->rects.emplace_back(QPoint(int(shift + std::min(start, end)), caret.top()),
+                                  QSize(std::max(1, int(std::abs(end - start))), caret.height()));
+    }
+    shown_ = std::move(shown);
+    return *shown_;
+}
+
+// Where the character at OFFSET is drawn, placed by the caret, which the entry
+// places as it has scrolled. A character out of sight has no rectangle: a
+// screen reader that asks where a range of the text stands (the bus answers
+// with a rectangle for each of its characters; flat review asks so for a
+// whole line) is told where the part in sight stands, at the cost of what is
+// in sight, however long the text.
+QRect EditAccessible::characterRect(int offset) const
+{
+    const Shown &shown = ShownNow();
+    const qsizetype k = qsizetype(offset) - shown.first;
+    if (k < 0 || k >= qsizetype(shown.rects.size()))
+        return QRect();
+    const QRect rect = shown.rects[std::size_t(k)];
+    if (!rect.intersects(Edit()->rect()))
+        return QRect();
+    return QRect(Edit()->mapToGlobal(rect.topLeft()), rect.size());
 }
 
 int EditAccessible::offsetAtPoint(const QPoint &point) const

@@ -4,6 +4,9 @@
 
 #include <QAccessibleWidget>
 #include <QPair>
+#include <QPointer>
+
+#include <memory>
 
 class QLineEdit;
 class QPlainTextEdit;
@@ -60,6 +63,7 @@ class EditAccessible : public TextAccessible, public QAccessibleEditableTextInte
 {
 public:
     explicit EditAccessible(QLineEdit *edit);
+    ~EditAccessible() override;
 
     void *interface_cast(QAccessible::InterfaceType type) override;
     QAccessible::State state() const override;
@@ -90,6 +94,14 @@ protected:
 
 private:
     QLineEdit *Edit() const;
+
+    // Where the entry's characters in sight are drawn, found again once the
+    // entry shows something else (see characterRect).
+    struct Shown;
+    const Shown &ShownNow() const;
+    mutable std::unique_ptr<Shown> shown_;
+    // Watches the entry's paint events, after which it may have scrolled.
+    mutable QPointer<QObject> painted_;
 };
 
 // A text view on a plain text document, whose offsets are the document's

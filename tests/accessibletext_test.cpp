@@ -426,7 +426,9 @@ private slots:
 
     // Where the entry says its characters are is where they are drawn: an "x"
     // leaves ink in its rectangle, a blank none, as the entry is painted,
-    // scrolled to its start and to its end.
+    // scrolled to its start and to its end. Every character between those
+    // the entry places at its edges has a rectangle; one out of sight may
+    // have none.
     void entryCharacterRects_data()
     {
         QTest::addColumn<int>("caret");
@@ -457,10 +459,15 @@ private slots:
             return count;
         };
         const QRect inside = edit->rect().adjusted(4, 2, -4, -2);
+        const int firstInSight = edit->cursorPositionAt(QPoint(inside.left(), inside.center().y()));
+        const int lastInSight = edit->cursorPositionAt(QPoint(inside.right(), inside.center().y()));
         int looked = 0;
         for (int offset = 0; offset < text.size(); ++offset) {
             const QRect global = reading->characterRect(offset);
-            QVERIFY2(global.isValid(), qPrintable(QStringLiteral("no rectangle for %1").arg(offset)));
+            if (offset >= firstInSight && offset < lastInSight)
+                QVERIFY2(global.isValid(), qPrintable(QStringLiteral("no rectangle for %1, in sight").arg(offset)));
+            if (!global.isValid())
+                continue;
             const QRect rect(edit->mapFromGlobal(global.topLeft()), global.size());
             if (!inside.contains(rect))
                 continue; // out of sight

@@ -284,6 +284,7 @@ def main(exe, qt_version, log):
         review_short_box(speech, message)
         speech.step("Return", WINDOW, stop_of(button)[0], what="OK")
 
+        long_entry_reviewed(speech, button, edit, memo, lines[0])
         long_box(speech, button, edit)
 
         # Still answering: Escape in the box ends the program.
@@ -316,6 +317,52 @@ def deletions(speech, edit, memo):
     speech.step("Tab", stop_of(memo)[0], what=f"Tab to {memo.name} again")
 
 
+# Orca's own keys in its desktop layout: the current line of flat review
+# (keypad 8, KP_Up with Num Lock off) and Where Am I (keypad Enter).
+REVIEW_LINE = "KP_Up"
+WHERE_AM_I = "KP_Enter"
+
+
+def orca_keys(speech, name, where):
+    """Flat review's current line and Where Am I, in turn and again, with the
+    keyboard on the control named NAME: Orca answers each, Where Am I with the
+    control's name, so that the keyboard has stayed there."""
+    for round in range(1, 4):
+        speech.step(REVIEW_LINE, r".+", what=f"flat review's current line {where}, round {round}")
+
+        def named(said):
+            """the control's name"""
+            return name in said
+
+        speech.step(WHERE_AM_I, named, what=f"Where Am I {where}, round {round}")
+
+
+def paste(speech, edit, text):
+    """Has EDIT, which has the keyboard, take TEXT from the clipboard."""
+    subprocess.run(["xclip", "-i", "-selection", "clipboard"], input=text.encode(), check=True)
+    deadline = time.monotonic() + LIMIT
+    while subprocess.run(["xclip", "-o", "-selection", "clipboard"], capture_output=True).stdout != text.encode():
+        if time.monotonic() > deadline:
+            raise Failed("the clipboard does not hold the text to paste")
+        time.sleep(0.1)
+    speech.step("ctrl+v", r".*", what=f"{len(text)} characters pasted into {edit.name}")
+
+
+def long_entry_reviewed(speech, button, edit, memo, second):
+    """With 40,000 characters in the entry, flat review, which asks where the
+    text of every control stands, and Where Am I in the memo beside it are
+    answered, and neither key reaches the memo, whose second line is SECOND."""
+    speech.step("Tab", stop_of(edit)[0], what=f"Tab to {edit.name} for a long entry")
+    paste(speech, edit, "1234567890" * 4000)
+    speech.step("Tab", stop_of(memo)[0], what=f"Tab to {memo.name} beside a long entry")
+    speech.step("ctrl+Home", sentence(memo.text), what=f"the top of {memo.name} beside a long entry")
+    orca_keys(speech, memo.spoken_name, f"in {memo.name} beside a long entry")
+    # A line break put in at the caret would make the memo's text the second line.
+    speech.step("Down", sentence(second), what=f"the second line of {memo.name} after Orca's keys")
+    speech.step("shift+Tab", stop_of(edit)[0], what=f"back to {edit.name} with a long entry")
+    speech.step("shift+Tab", stop_of(button)[0], what=f"back to {button.name} with a long entry")
+
+
 def long_box(speech, button, edit):
     """A box whose message scrolls: read whole once as the box comes up, and
     not again as the keyboard enters the message; there Down reads one line,
@@ -323,13 +370,7 @@ def long_box(speech, button, edit):
     entry = " ".join(f"w{k}" for k in range(1, 7000))
     message = f'"{entry}" is an invalid integer.'
     speech.step("Tab", stop_of(edit)[0], what=f"Tab to {edit.name}")
-    subprocess.run(["xclip", "-i", "-selection", "clipboard"], input=entry.encode(), check=True)
-    deadline = time.monotonic() + LIMIT
-    while subprocess.run(["xclip", "-o", "-selection", "clipboard"], capture_output=True).stdout != entry.encode():
-        if time.monotonic() > deadline:
-            raise Failed("the clipboard does not hold the long entry")
-        time.sleep(0.1)
-    speech.step("ctrl+v", r".*", what=f"the long entry pasted into {edit.name}")
+    paste(speech, edit, entry)
     speech.step("shift+Tab", *stop_of(button), what=f"back to {button.name}")
     speech.step("Return", r"(?:alert cisla|cisla alert)\.?", sentence(f"{message}\n\n{CLOSING}"),
                 r"OK (?:push )?button\.?", what="the box of a long entry")
@@ -367,6 +408,12 @@ def long_box(speech, button, edit):
     speech.step("ctrl+Right", re.escape(message[0]), what="Ctrl+Right from the message's start")
     speech.step("Left", re.escape(message[0]), what="Left to the message's start")
     review_long_box(speech, message)
+
+    # Back on OK, Orca's own keys go to Orca alone.
+    speech.step("shift+Tab", r"Cancel (?:push )?button\.?", what="back to Cancel in the long box")
+    speech.step("shift+Tab", r"OK (?:push )?button\.?", what="back to OK in the long box")
+    orca_keys(speech, "OK", "on OK in the long box")
+    speech.step("Tab", r"Cancel (?:push )?button\.?", what="Tab to Cancel after Orca's keys in the long box")
 
 
 # Flat review (Orca's desktop keys): Insert+KP_7 goes to the top line,

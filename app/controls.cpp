@@ -196,8 +196,46 @@ bool TEdit::PasteFirstLine(QClipboard::Mode mode)
     return true;
 }
 
+// Entered with the keyboard, a line edit selects its text, and the toolkit
+// tells screen readers of the focus only after that: a screen reader hears
+// of the selection first, reads the text as newly selected, and then again
+// with the focus. The entry takes the focus as if entered otherwise, and
+// selects its text once the focus has been told (queued calls run before the
+// entry is painted again), or at the first key that comes before then, so
+// that the focus, which tells the selection, comes first and the selection
+// is no news.
+void TEdit::focusInEvent(QFocusEvent *event)
+{
+    const Qt::FocusReason reason = event->reason();
+    const bool selects =
+        (reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason || reason == Qt::ShortcutFocusReason) &&
+        !hasSelectedText() && inputMask().isEmpty();
+    if (!selects) {
+        QLineEdit::focusInEvent(event);
+        return;
+    }
+    QFocusEvent entered(event->type(), Qt::OtherFocusReason);
+    QLineEdit::focusInEvent(&entered);
+    selectPending_ = true;
+    QMetaObject::invokeMethod(this, &TEdit::SelectOnEntry, Qt::QueuedConnection);
+}
+
+void TEdit::SelectOnEntry()
+{
+    if (selectPending_ && hasFocus() && !hasSelectedText())
+        selectAll();
+    selectPending_ = false;
+}
+
+void TEdit::focusOutEvent(QFocusEvent *event)
+{
+    selectPending_ = false;
+    QLineEdit::focusOutEvent(event);
+}
+
 void TEdit::keyPressEvent(QKeyEvent *event)
 {
+    SelectOnEntry();
     if (event->matches(QKeySequence::Paste)) {
         // Ctrl+Shift+Insert pastes the selection where Qt's keys for X11 bind it.
         const bool selection =

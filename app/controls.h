@@ -74,6 +74,8 @@ public:
     std::string Text() const { return text().toStdString(); }
 
 protected:
+    void focusInEvent(QFocusEvent *event) override;
+    void focusOutEvent(QFocusEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
     void contextMenuEvent(QContextMenuEvent *event) override;
@@ -81,6 +83,9 @@ protected:
 
 private:
     bool PasteFirstLine(QClipboard::Mode mode);
+    // Selects the text, if entering with the keyboard left that to be done.
+    void SelectOnEntry();
+    bool selectPending_ = false;
 };
 
 // A memo's list of lines, as far as the forms use it.

@@ -173,6 +173,26 @@ def stop_of(control):
     return wants
 
 
+def said_once(speech, control):
+    """All that Tab to CONTROL led Orca to say holds the control's name, its
+    description, and its text (an entry's with its selection) once each."""
+    speech.quiet()
+    said = speech.since()
+    parts = {"name": lambda s: control.spoken_name in s}
+    if control.accessible_description:
+        parts["description"] = lambda s: control.accessible_description.rstrip(".") in s
+    if control.kind == "entry":
+        # Said as "0 selected", or as "0" and "selected".
+        parts["text"] = lambda s: re.fullmatch(f"{re.escape(control.text)}(?: selected)?\\.?", s)
+        parts["selection"] = lambda s: re.search(r"\bselected\b", s)
+    elif control.kind == "memo":
+        parts["text"] = lambda s: re.fullmatch(sentence(control.text), s)
+    for part, holds in parts.items():
+        times = sum(1 for s in said if holds(s))
+        if times != 1:
+            raise Failed(f"Tab to {control.name}: its {part} said {times} times: {shown(said)}")
+
+
 def window_up(exe):
     """Waits for the program's window and gives it the keyboard."""
     deadline = time.monotonic() + LIMIT
@@ -232,6 +252,7 @@ def main(exe, qt_version, log):
         # Each Tab stop in turn, and round to the first again.
         for control in order[1:] + [first]:
             speech.step("Tab", *stop_of(control), what=f"Tab to {control.name}")
+            said_once(speech, control)
 
         # Return on a button: it runs its exercise. Up to Qt 6.7 nothing is
         # said of the result; from 6.8 the lines appended are announced.

@@ -259,12 +259,9 @@ def host_qt_copyright():
     return f"/usr/share/doc/{owner.split(':')[0]}/copyright"
 
 
-# The native style plugin: qwindowsvistastyle up to Qt 6.6, qmodernwindowsstyle since.
-STYLE = ("styles/qmodernwindowsstyle.dll" if tuple(map(int, host_qt().split(".")[:2])) >= (6, 7)
-         else "styles/qwindowsvistastyle.dll")
 # What the program loads, beside cisla.exe in the zip's one folder.
 SHIPPED = ["cisla.exe", "Qt6Core.dll", "Qt6Gui.dll", "Qt6Widgets.dll", "platforms/qwindows.dll",
-           STYLE, "libgcc_s_seh-1.dll", "libstdc++-6.dll", "libwinpthread-1.dll"]
+           "styles/qmodernwindowsstyle.dll", "libgcc_s_seh-1.dll", "libstdc++-6.dll", "libwinpthread-1.dll"]
 
 # The texts that must come with each executable and library, whatever the
 # files holding them are called: the program's licence, and the texts that

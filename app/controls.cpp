@@ -140,15 +140,23 @@ void TForm::Bind(QObject *control, const char *event)
 // dispatcher, which is compiled with this program's code.
 void TForm::Dispatch(int method, QObject *Sender)
 {
+    // A handler's own changes can run other handlers inside it (an append runs
+    // the memo's OnChange): what they append is announced once, with the
+    // lines of the handler they ran in, when that one is done.
+    const auto done = [this] {
+        if (--dispatching_ == 0)
+            AnnounceAppended();
+    };
     void *args[] = {nullptr, &Sender};
+    ++dispatching_;
     try {
         qt_metacall(QMetaObject::InvokeMetaMethod, method, args);
     } catch (...) {
-        AnnounceAppended();
+        done();
         Application->HandleException(Sender);
         return;
     }
-    AnnounceAppended();
+    done();
 }
 
 void TForm::AnnounceAppended()

@@ -44,6 +44,8 @@ private:
     std::optional<QPoint> placed_;
     // Until the window manager has put its frame around the window.
     bool framePending_ = false;
+    // How many handlers run, one inside the other.
+    int dispatching_ = 0;
 };
 
 // Push button. Return and Enter press it while it has the keyboard, as Space

@@ -18,7 +18,9 @@
 #include <QScreen>
 #include <QShowEvent>
 #include <QSignalBlocker>
+#include <QPainter>
 #include <QStyle>
+#include <QStyleOption>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -366,6 +368,23 @@ void TStrings::AnnounceAppended()
     QAccessible::updateAccessibility(&announcement);
     appended_.clear();
 #endif
+}
+
+TMemo::TMemo(QWidget *parent) : QPlainTextEdit(parent), lines_(*this) { viewport()->setAutoFillBackground(false); }
+
+bool TMemo::event(QEvent *event)
+{
+    if (event->type() != QEvent::Paint)
+        return QPlainTextEdit::event(event);
+    QStyleOptionFrame panel;
+    panel.initFrom(this);
+    panel.lineWidth = frameWidth();
+    panel.state |= QStyle::State_Sunken;
+    if (isReadOnly())
+        panel.state |= QStyle::State_ReadOnly;
+    QPainter painter(this);
+    style()->drawPrimitive(QStyle::PE_PanelLineEdit, &panel, &painter, this);
+    return true;
 }
 
 void TMemo::keyPressEvent(QKeyEvent *event)

@@ -347,6 +347,33 @@ QAccessible::State PlainTextAccessible::state() const
     return state;
 }
 
+int PlainTextAccessible::ViewportIndex() const
+{
+    for (int index = 0; index < TextAccessible::childCount(); ++index) {
+        if (const QAccessibleInterface *child = TextAccessible::child(index);
+            child && child->object() == View()->viewport())
+            return index;
+    }
+    return -1;
+}
+
+int PlainTextAccessible::childCount() const { return TextAccessible::childCount() - (ViewportIndex() >= 0 ? 1 : 0); }
+
+QAccessibleInterface *PlainTextAccessible::child(int index) const
+{
+    const int viewport = ViewportIndex();
+    return index < 0 ? nullptr : TextAccessible::child(viewport >= 0 && index >= viewport ? index + 1 : index);
+}
+
+int PlainTextAccessible::indexOfChild(const QAccessibleInterface *child) const
+{
+    const int index = TextAccessible::indexOfChild(child);
+    const int viewport = ViewportIndex();
+    if (index < 0 || index == viewport)
+        return -1;
+    return viewport >= 0 && index > viewport ? index - 1 : index;
+}
+
 QString PlainTextAccessible::text(int start, int end) const
 {
     QTextCursor cursor(View()->document());

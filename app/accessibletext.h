@@ -112,6 +112,11 @@ public:
     explicit PlainTextAccessible(QPlainTextEdit *view);
 
     QAccessible::State state() const override;
+    // The view's children but its viewport, which only shows the view's own
+    // text: screen readers would stop at it as an empty, unnamed group.
+    int childCount() const override;
+    QAccessibleInterface *child(int index) const override;
+    int indexOfChild(const QAccessibleInterface *child) const override;
 
     using TextAccessible::text;
     QString text(int start, int end) const override;
@@ -138,6 +143,8 @@ protected:
     Range LineAt(int offset) const override;
 
 private:
+    // Where the viewport is among the widget's children, or -1.
+    int ViewportIndex() const;
     Range BlockRange(const QTextBlock &block) const;
     void Select(int anchor, int offset);
 };

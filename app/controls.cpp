@@ -16,7 +16,9 @@
 #include <QMouseEvent>
 #include <QScreen>
 #include <QShowEvent>
+#include <QPainter>
 #include <QStyle>
+#include <QStyleOption>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -137,15 +139,23 @@ void TForm::Bind(QObject *control, const char *event)
 // dispatcher, which is compiled with this program's code.
 void TForm::Dispatch(int method, QObject *Sender)
 {
+    // A handler's own changes can run other handlers inside it (an append runs
+    // the memo's OnChange): what they append is announced once, with the
+    // lines of the handler they ran in, when that one is done.
+    const auto done = [this] {
+        if (--dispatching_ == 0)
+            AnnounceAppended();
+    };
     void *args[] = {nullptr, &Sender};
+    ++dispatching_;
     try {
         qt_metacall(QMetaObject::InvokeMetaMethod, method, args);
     } catch (...) {
-        AnnounceAppended();
+        done();
         Application->HandleException(Sender);
         return;
     }
-    AnnounceAppended();
+    done();
 }
 
 void TForm::AnnounceAppended()
@@ -366,6 +376,23 @@ void TStrings::AnnounceAppended()
     QAccessible::updateAccessibility(&announcement);
     appended_.clear();
 #endif
+}
+
+TMemo::TMemo(QWidget *parent) : QPlainTextEdit(parent), lines_(*this) { viewport()->setAutoFillBackground(false); }
+
+bool TMemo::event(QEvent *event)
+{
+    if (event->type() != QEvent::Paint)
+        return QPlainTextEdit::event(event);
+    QStyleOptionFrame panel;
+    panel.initFrom(this);
+    panel.lineWidth = frameWidth();
+    panel.state |= QStyle::State_Sunken;
+    if (isReadOnly())
+        panel.state |= QStyle::State_ReadOnly;
+    QPainter painter(this);
+    style()->drawPrimitive(QStyle::PE_PanelLineEdit, &panel, &painter, this);
+    return true;
 }
 
 void TMemo::keyPressEvent(QKeyEvent *event)

@@ -47,6 +47,8 @@ private:
     std::optional<QPoint> placed_;
     // Until the window manager has put its frame around the window.
     bool framePending_ = false;
+    // How many handlers run, one inside the other.
+    int dispatching_ = 0;
 };
 
 // Push button. Return and Enter press it while it has the keyboard, as Space
@@ -107,15 +109,24 @@ private:
     QStringList appended_;
 };
 
-// Multi-line text box.
+// Multi-line text box. Its background and frame are an entry's, drawn by the
+// memo under its text, which alone its viewport draws: a viewport that
+// painted its own background covered the frame's right and bottom lines at
+// some scales (at 125 % and 150 %, where Qt rounds the viewport's place and
+// size to whole pixels on their own and the frame's line falls on the last
+// pixel the viewport takes), and the frame that styles draw round a text view
+// lost its right line at others (a one-pixel clip round the frame, rounded
+// in another way than the frame itself at 125 % on Windows). An entry's
+// panel is drawn in one piece, whole at every scale.
 class TMemo : public QPlainTextEdit
 {
     Q_OBJECT
 public:
-    explicit TMemo(QWidget *parent = nullptr) : QPlainTextEdit(parent), lines_(*this) {}
+    explicit TMemo(QWidget *parent = nullptr);
     TStrings *const Lines = &lines_;
 
 protected:
+    bool event(QEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
 
 private:

@@ -17,8 +17,9 @@ With --zip, checks the built program as shipped instead: the same resources
 read back from cisla.exe in the zip, the executable a 64-bit Windows GUI
 program, every file the program loads beside it, all of them stripped, and
 every one of them covered by the licence texts and notices in licenses/,
-which are the texts Debian ships. With --installed, the same of the folder
-the installer made.
+which are the texts Debian ships, and the Qt version that the Qt libraries
+carry named in licenses/README.txt and in the project's README. With
+--installed, the same of the folder the installer made.
 """
 import os
 import posixpath
@@ -143,7 +144,7 @@ VS_FFI_SIGNATURE, VOS_NT_WINDOWS32, VFT_APP = 0xFEEF04BD, 0x40004, 1
 
 
 def version_parts(version):
-    """1.0.0 as Windows has it, in four parts: (1, 0, 0, 0)."""
+    """1.1.0 as Windows has it, in four parts: (1, 1, 0, 0)."""
     parts = tuple(int(part) for part in version.split("."))
     return parts + (0,) * (4 - len(parts))
 
@@ -220,7 +221,7 @@ class PE:
 
 def check_resources(held, version):
     """The icon group, the manifest and the version information, as Windows
-    loads them. VERSION is the project's, as CMake has it (1.0.0)."""
+    loads them. VERSION is the project's, as CMake has it (1.1.0)."""
     print("resources:", sorted(f"{kind}/{name}" for kind, name in held))
     group = held.get((RT_GROUP_ICON, "MAINICON"))
     if check(group is not None, "no icon group MAINICON"):
@@ -259,13 +260,11 @@ def host_qt_copyright():
     return f"/usr/share/doc/{owner.split(':')[0]}/copyright"
 
 
-# The native style plugin: qwindowsvistastyle up to Qt 6.6, qmodernwindowsstyle since.
-STYLE = ("styles/qmodernwindowsstyle.dll" if tuple(map(int, host_qt().split(".")[:2])) >= (6, 7)
-         else "styles/qwindowsvistastyle.dll")
 # What the program loads, beside cisla.exe in the zip's one folder; Qt's
 # Slovak texts among Qt's translations.
 SHIPPED = ["cisla.exe", "Qt6Core.dll", "Qt6Gui.dll", "Qt6Widgets.dll", "platforms/qwindows.dll",
-           STYLE, "libgcc_s_seh-1.dll", "libstdc++-6.dll", "libwinpthread-1.dll", "translations/qtbase_sk.qm"]
+           "styles/qmodernwindowsstyle.dll", "libgcc_s_seh-1.dll", "libstdc++-6.dll", "libwinpthread-1.dll",
+           "translations/qtbase_sk.qm"]
 
 # The texts that must come with each executable and library, whatever the
 # files holding them are called: the program's licence, and the texts that
@@ -363,8 +362,39 @@ class Folder:
             return f.read()
 
 
+def version_strings(pe):
+    """The strings of a PE file's version information, of its first table."""
+    info = pe.resources().get((RT_VERSION, 1))
+    if info is None:
+        return {}
+    blocks = {child[0]: child for child in read_version_block(info, 0)[2]}
+    tables = blocks.get("StringFileInfo", (0, 0, []))[2]
+    return {entry[0]: entry[1] for entry in tables[0][2]} if tables else {}
+
+
+def check_qt_named(tree):
+    """The Qt that the program carries, as its Qt Core library's version
+    information gives it, is the one that licenses/README.txt and the
+    project's README name."""
+    core = tree.read("Qt6Core.dll")
+    if not check(core is not None, "no Qt6Core.dll"):
+        return
+    parts = version_strings(PE(core)).get("ProductVersion", "").split(".")
+    if not check(len(parts) >= 3, f"Qt6Core.dll has no product version: {version_strings(PE(core))}"):
+        return
+    qt = "Qt " + ".".join(parts[:3])
+    print("the program carries", qt)
+    index = (tree.read("licenses/README.txt") or b"").decode()
+    check(qt in " ".join(index.split()), f"licenses/README.txt does not name {qt}")
+    with open(os.path.join(SOURCE_DIR, "README.md"), encoding="utf-8") as f:
+        readme = " ".join(f.read().split())
+    check(f"Windows program is built with {qt}" in readme,
+          f"README.md does not say that the Windows program is built with {qt}")
+
+
 def check_program(tree, version):
     print("files:", tree.names())
+    check_qt_named(tree)
     for name in SHIPPED:
         check(name in tree.names(), f"no {name}")
     binaries = [name for name in tree.names() if name.endswith((".exe", ".dll"))]

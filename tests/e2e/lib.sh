@@ -563,3 +563,37 @@ lines_read() { # picture lines...
     done <"$picture.txt"
     ((found == ${#wanted[@]}))
 }
+
+# Whether the window is drawn whole at SCALE (its pixels to the stored
+# layout's, 1.25 for 125 %), from pictures of the screen (tests/frames.py):
+# the four border lines of each entry and memo, then, once round the Tab
+# stops so that the keyboard has been used (the style shows the focus from
+# then on), the focus rectangle of each stop, against the picture of the
+# turn before, where it had not the keyboard; fails with WHAT. The program
+# runs with the keyboard on the first stop.
+FRAMES=$(dirname "${BASH_SOURCE[0]}")/../frames.py
+frames_whole() { # scale what
+    local scale=$1 what=$2 x y n k name
+    read -r x y _ _ < <(client_area "$WIN")
+    settle
+    import -silent -window root "$WORK/frames.png"
+    /usr/bin/python3 "$FRAMES" borders "$WORK/frames.png" "$x" "$y" "$scale" >"$WORK/frames.log" ||
+        fail "$what: $(grep FAIL "$WORK/frames.log")"
+    n=${#TAB_ORDER[@]}
+    # shellcheck disable=SC2046 # a word for each Tab
+    xdotool key --delay 50 $(printf 'Tab %.0s' $(seq "$n"))
+    settle
+    import -silent -window root "$WORK/before.png"
+    for ((k = 1; k <= n; k++)); do
+        name=${TAB_ORDER[k % n]}
+        xdotool key Tab
+        wait_until 10 focus_drawn "$x" "$y" "$scale" "$name" ||
+            fail "$what: $(grep FAIL "$WORK/frames.log" || cat "$WORK/frames.log")"
+        echo "$what: $(cat "$WORK/frames.log")"
+        mv "$WORK/after.png" "$WORK/before.png"
+    done
+}
+focus_drawn() { # x y scale name
+    import -silent -window root "$WORK/after.png"
+    /usr/bin/python3 "$FRAMES" focus "$WORK/before.png" "$WORK/after.png" "$@" >"$WORK/frames.log"
+}

@@ -3,10 +3,10 @@
 # with a prefix of its own on a private X display: silent installation into
 # the 64-bit Program Files, the same files as the zip, the entry in the list of
 # installed programs, the Start menu's shortcut, the installed program's
-# window; the same version again, a newer version over it, an older one
-# refused with its message; and silent removal, after which nothing of the
-# program is left. The other versions are made of the same WiX source and
-# installed files, with make-msi.
+# window; this version over the release before; the same version again, a
+# newer version over it, an older one refused with its message; and silent
+# removal, after which nothing of the program is left. The other versions are
+# made of the same WiX source and installed files, with make-msi.
 #   installer.sh cisla-<version>-win64.msi cisla-<version>-win64.zip STAGE VERSION
 # STAGE is the folder the program was installed into to make the installer.
 MSI=$(realpath "$1")
@@ -79,6 +79,28 @@ mkdir "$WORK/again"
     fail "version $higher has the product code of $VERSION"
 
 helper snapshot "$WINEPREFIX" "$WORK/before.json"
+
+# Where the release before is installed, this version's installer replaces
+# it: one entry, this version's, and this version's files alone. The release
+# before, 1.0.0, is made again of the same WiX source and make-msi, and of the
+# files it shipped: named as this version's, but for Qt 6.4's style plugin,
+# qwindowsvistastyle.dll, where Qt 6.8 has qmodernwindowsstyle.dll. It is then
+# removed, and this version goes on a prefix without it.
+released=1.0.0
+if [[ $VERSION != "$released" ]]; then
+    cp -a "$STAGE" "$WORK/stage-$released"
+    mv "$WORK/stage-$released/styles/qmodernwindowsstyle.dll" "$WORK/stage-$released/styles/qwindowsvistastyle.dll"
+    "$source_dir/packaging/windows/make-msi" "$WORK/stage-$released" "$released" "$WORK/cisla-$released-win64.msi" \
+        >/dev/null
+    msiexec_ok "installing $released" /i "$WORK/cisla-$released-win64.msi" /qn
+    expect_entry "$released" "$WORK/cisla-$released-win64.msi"
+    [[ -f $installed/styles/qwindowsvistastyle.dll ]] || fail "$released did not install its style plugin"
+    msiexec_ok "installing $VERSION over $released" /i "$MSI" /qn
+    expect_entry "$VERSION" "$MSI"
+    expect_files "$VERSION over $released"
+    msiexec_ok "removing $VERSION after the upgrade" /x "$MSI" /qn
+    [[ -z "$(entries)" ]] || fail "still in the list of installed programs: $(entries)"
+fi
 
 # Silent installation.
 msiexec_ok "msiexec /i $(basename "$MSI") /qn" /i "$MSI" /qn

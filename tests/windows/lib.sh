@@ -8,13 +8,14 @@
 source "$(dirname "${BASH_SOURCE[0]}")/../e2e/lib.sh"
 
 # Makes WORK, a folder removed at the end with everything started here, a
-# private display, and a Wine prefix of our own in WORK/prefix: no Mono or
-# Gecko installers (the program needs neither), and no menu entries or icons
-# written to the user's desktop for the shortcuts an installer makes.
-start_wine() {
+# private display (1280x1024 unless SIZE is given), and a Wine prefix of our
+# own in WORK/prefix: no Mono or Gecko installers (the program needs neither),
+# and no menu entries or icons written to the user's desktop for the shortcuts
+# an installer makes.
+start_wine() { # [size]
     WORK=$(mktemp -d)
     on_exit stop_wine
-    start_display
+    start_display "${1:-}"
     export WINEPREFIX=$WORK/prefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml,winemenubuilder.exe="
     timeout 300 wine wineboot --init >/dev/null 2>&1 || fail "wineboot did not finish"
     timeout 120 wineserver -w || fail "Wine did not settle after wineboot"

@@ -47,6 +47,17 @@ public:
         return state;
     }
     using TextAccessible::text;
+#ifdef Q_OS_WIN
+    // UI Automation's screen readers read a text element by its name.
+    // (Over AT-SPI the paragraph is read from its text, which a name would
+    // repeat.)
+    QString text(QAccessible::Text kind) const override
+    {
+        if (kind == QAccessible::Name)
+            return Text();
+        return TextAccessible::text(kind);
+    }
+#endif
     QString text(int start, int end) const override { return Text().mid(start, std::max(0, end - start)); }
     int characterCount() const override { return int(Text().size()); }
     int cursorPosition() const override { return 0; }

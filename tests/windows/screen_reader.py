@@ -197,11 +197,14 @@ def main(client_exe, log, window, pid):
         # Titled with the executable's name.
         box = client.tree("cisla")
         print("error box:", *box, sep="\n  ", flush=True)
-        text = ('"12a" is an invalid integer.\n\nPress OK to ignore and risk data corruption.\n'
-                "Press Cancel to kill the program.")
-        if check(box and box[0][:3] == (0, WINDOW, "cisla"), f"the error box is {box[:1]}"):
+        closing = "Press OK to ignore and risk data corruption.\nPress Cancel to kill the program."
+        text = f'"12a" is an invalid integer.\n\n{closing}'
+        # Described by its whole text, which a screen reader reads as the box
+        # comes up; in it, the message and the closing lines, each once.
+        if check(box and box[0] == (0, WINDOW, "cisla", text), f"the error box is {box[:1]}"):
             kinds = [(kind, name) for _, kind, name, _ in box[1:]]
-            check((TEXT, text) in kinds, f"the error box has not its text: {kinds}")
+            check((EDIT, "Message") in kinds and kinds.count((TEXT, closing)) == 1,
+                  f"the error box has not its message and its closing lines: {kinds}")
             check((BUTTON, "OK") in kinds and (BUTTON, "Cancel") in kinds, f"the error box has not OK and Cancel: {kinds}")
             # Windows' own message box gives its icon no name either.
             check([kind for kind, _ in unnamed_leaves(box)] in ([], [IMAGE]),

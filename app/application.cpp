@@ -3,6 +3,7 @@
 #include "accessibility.h"
 #include "errorbox.h"
 #include "nodisplay.h"
+#include "screenreaderkeys.h"
 #include "translations.h"
 
 #include "convert/exception.h"
@@ -22,6 +23,7 @@ TApplication *Application = nullptr;
 // Last net: an exception thrown from a plain Qt event handler has already left
 // Qt's own frames by the time it gets here, so handlers are trapped where they
 // are dispatched (TForm); this only keeps anything else from ending the program.
+// Every key goes to the screen reader first (ScreenReaderKeys).
 class TApplication::BackEnd : public QApplication
 {
 public:
@@ -30,6 +32,8 @@ public:
     bool notify(QObject *receiver, QEvent *event) override
     {
         try {
+            if (keys_.Offer(receiver, event))
+                return true;
             return QApplication::notify(receiver, event);
         } catch (...) {
             if (::Application)
@@ -37,6 +41,9 @@ public:
             return false;
         }
     }
+
+private:
+    ScreenReaderKeys keys_;
 };
 
 namespace {

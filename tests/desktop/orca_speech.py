@@ -10,6 +10,7 @@ that shows that Orca has said all it had to say about the one before. Roles
 are spoken by names that differ between releases of Orca ("push button" or
 "button"): either is taken, but a role must be said.
 """
+import contextlib
 import os
 import re
 import subprocess
@@ -242,7 +243,11 @@ def main(exe, qt_version, log):
         # Stacks unwound whole, through Qt's frames too, so that the leak
         # suppressions can name the key events Qt keeps for Orca.
         env["ASAN_OPTIONS"] += ":fast_unwind_on_malloc=0"
-    program = subprocess.Popen([exe], env=env)
+    # What the program writes, kept to be read: Qt writes a line there for
+    # every key whose screen reader's answer it did not wait for.
+    output = os.path.join(os.path.dirname(os.path.abspath(log)), "program-output.txt")
+    with open(output, "w") as written:
+        program = subprocess.Popen([exe], env=env, stderr=written)
     try:
         speech.start = len(speech.all())
         window_up(exe)
@@ -305,8 +310,8 @@ def main(exe, qt_version, log):
         review_short_box(speech, message)
         speech.step("Return", WINDOW, stop_of(button)[0], what="OK")
 
-        long_entry_reviewed(speech, button, edit, memo, lines[0])
-        long_box(speech, button, edit)
+        long_entry_reviewed(speech, button, edit, memo, lines[0], output)
+        long_box(speech, button, edit, output)
 
         # Still answering: Escape in the box ends the program.
         xdotool("key", "Escape")
@@ -316,9 +321,12 @@ def main(exe, qt_version, log):
             raise Failed("the program did not answer Escape") from None
         if code != 0:
             raise Failed(f"the program ended with {code} on Escape")
+        no_key_unanswered(output, "the whole session")
     finally:
         program.kill()
         program.wait()
+        with open(output) as written:
+            sys.stderr.write(written.read())
 
 
 def deletions(speech, edit, memo):
@@ -344,18 +352,42 @@ REVIEW_LINE = "KP_Up"
 WHERE_AM_I = "KP_Enter"
 
 
-def orca_keys(speech, name, where):
+@contextlib.contextmanager
+def cores_busy():
+    """Every core kept busy, as on a shared machine, for the block."""
+    loops = [subprocess.Popen([sys.executable, "-c", "while True: pass"]) for _ in range(os.cpu_count() or 2)]
+    try:
+        yield
+    finally:
+        for loop in loops:
+            loop.kill()
+            loop.wait()
+
+
+def orca_keys(speech, name, where, output):
     """Flat review's current line and Where Am I, in turn and again, with the
-    keyboard on the control named NAME: Orca answers each, Where Am I with the
-    control's name, so that the keyboard has stayed there."""
-    for round in range(1, 4):
-        speech.step(REVIEW_LINE, r".+", what=f"flat review's current line {where}, round {round}")
+    keyboard on the control named NAME and every core busy: Orca answers each,
+    Where Am I with the control's name, so that the keyboard has stayed there;
+    and no key went to the program unanswered (see no_key_unanswered)."""
+    with cores_busy():
+        for round in range(1, 4):
+            speech.step(REVIEW_LINE, r".+", what=f"flat review's current line {where}, round {round}")
 
-        def named(said):
-            """the control's name"""
-            return name in said
+            def named(said):
+                """the control's name"""
+                return name in said
 
-        speech.step(WHERE_AM_I, named, what=f"Where Am I {where}, round {round}")
+            speech.step(WHERE_AM_I, named, what=f"Where Am I {where}, round {round}")
+    no_key_unanswered(output, f"Orca's keys {where}")
+
+
+def no_key_unanswered(output, what):
+    """No key went to the program for want of an answer from Orca, which Qt
+    tells in the program's OUTPUT (a file)."""
+    with open(output) as written:
+        late = [line.rstrip("\n") for line in written if "keyEventError" in line]
+    if late:
+        raise Failed(f"{what}: {len(late)} keys went to the program unanswered: {late[:3]}")
 
 
 def paste(speech, edit, text):
@@ -369,7 +401,7 @@ def paste(speech, edit, text):
     speech.step("ctrl+v", r".*", what=f"{len(text)} characters pasted into {edit.name}")
 
 
-def long_entry_reviewed(speech, button, edit, memo, second):
+def long_entry_reviewed(speech, button, edit, memo, second, output):
     """With 40,000 characters in the entry, flat review, which asks where the
     text of every control stands, and Where Am I in the memo beside it are
     answered, and neither key reaches the memo, whose second line is SECOND."""
@@ -377,14 +409,14 @@ def long_entry_reviewed(speech, button, edit, memo, second):
     paste(speech, edit, "1234567890" * 4000)
     speech.step("Tab", stop_of(memo)[0], what=f"Tab to {memo.name} beside a long entry")
     speech.step("ctrl+Home", sentence(memo.text), what=f"the top of {memo.name} beside a long entry")
-    orca_keys(speech, memo.spoken_name, f"in {memo.name} beside a long entry")
+    orca_keys(speech, memo.spoken_name, f"in {memo.name} beside a long entry", output)
     # A line break put in at the caret would make the memo's text the second line.
     speech.step("Down", sentence(second), what=f"the second line of {memo.name} after Orca's keys")
     speech.step("shift+Tab", stop_of(edit)[0], what=f"back to {edit.name} with a long entry")
     speech.step("shift+Tab", stop_of(button)[0], what=f"back to {button.name} with a long entry")
 
 
-def long_box(speech, button, edit):
+def long_box(speech, button, edit, output):
     """A box whose message scrolls: read whole once as the box comes up, and
     not again as the keyboard enters the message; there Down reads one line,
     Ctrl+Right one word, Left one character, Ctrl+Home the first line."""
@@ -433,7 +465,7 @@ def long_box(speech, button, edit):
     # Back on OK, Orca's own keys go to Orca alone.
     speech.step("shift+Tab", r"Cancel (?:push )?button\.?", what="back to Cancel in the long box")
     speech.step("shift+Tab", r"OK (?:push )?button\.?", what="back to OK in the long box")
-    orca_keys(speech, "OK", "on OK in the long box")
+    orca_keys(speech, "OK", "on OK in the long box", output)
     speech.step("Tab", r"Cancel (?:push )?button\.?", what="Tab to Cancel after Orca's keys in the long box")
 
 

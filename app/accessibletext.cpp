@@ -563,6 +563,19 @@ void *MemoAccessible::interface_cast(QAccessible::InterfaceType type)
     return PlainTextAccessible::interface_cast(type);
 }
 
+QList<QPair<QAccessibleInterface *, QAccessible::Relation>> MemoAccessible::relations(QAccessible::Relation match) const
+{
+    auto relations = PlainTextAccessible::relations(match);
+#if QT_VERSION >= QT_VERSION_CHECK(6, 8, 0) && !defined(Q_OS_WIN)
+    // Qt names each relation as the other object stands to this one.
+    if (match & QAccessible::FlowsFrom) {
+        if (QAccessibleInterface *window = QAccessible::queryAccessibleInterface(View()->window()))
+            relations.append({window, QAccessible::FlowsFrom});
+    }
+#endif
+    return relations;
+}
+
 QTextCursor MemoAccessible::Span(int start, int end) const
 {
     QTextCursor cursor(View()->document());

@@ -162,6 +162,12 @@ public:
     explicit MemoAccessible(QPlainTextEdit *memo);
 
     void *interface_cast(QAccessible::InterfaceType type) override;
+    // The memo's text flows to its window (Qt 6.8 and later; not on Windows):
+    // Orca 48's Say All reads on from a text outside a document to the next
+    // object of the window unless the text flows elsewhere, and from the
+    // window it reads no further.
+    QList<QPair<QAccessibleInterface *, QAccessible::Relation>>
+    relations(QAccessible::Relation match = QAccessible::AllRelations) const override;
 
     void deleteText(int start, int end) override;
     void insertText(int offset, const QString &text) override;

@@ -62,19 +62,31 @@ wait_until 30 pactl info >/dev/null 2>&1 || fail "PulseAudio did not come up: $(
 
 # speech-dispatcher of the test's own, where Orca looks for it in the runtime
 # folder, so that Orca does not start one that would outlive the test. Its one
-# output module is the one that speaks into nothing. speech-dispatcher 0.12
-# (Debian 13) loads espeak-ng's module as well, whatever it is told, to have
-# one that speaks; it looks for it in the user's module folder first, where the
-# test puts the module that speaks into nothing under espeak-ng's name (where
-# espeak-ng's module is installed, it was seen to stop speech-dispatcher from
-# coming up). Once in a run of CI, speech-dispatcher 0.12 did not come up all
-# the same, for a cause its output did not tell: it gets a second start, and
-# each failed start shows its logs.
-mkdir -p "$work/speechd" "$work/speech-dispatcher" "$XDG_DATA_HOME/../libexec/speech-dispatcher-modules"
-printf '%s\n' 'AddModule "dummy" "sd_dummy" ""' 'DefaultModule dummy' >"$work/speechd/speechd.conf"
-dummy=/usr/lib/speech-dispatcher-modules/sd_dummy
-[[ -x $dummy ]] || fail "no $dummy"
-ln -s "$dummy" "$XDG_DATA_HOME/../libexec/speech-dispatcher-modules/sd_espeak-ng"
+# output module is speech-dispatcher's generic one, which speaks a message by
+# running a command: here one that speaks nothing and ends after a fifth of a
+# second. Orca reads a Say All a line at a time, the next once
+# speech-dispatcher tells it that the last has been spoken, so it reads the
+# lines at once (the module that speaks into nothing, which plays a sound for
+# each message, took half a minute a line in speech-dispatcher 0.12). Not at
+# once: Orca's speech-dispatcher client takes no notice of a message's end
+# that comes before it has been told the message's number, and the reading
+# would stop. The module fails a command without $DATA, the message (put in
+# single quotes here; the module escapes any in the message).
+# speech-dispatcher 0.12 (Debian 13) loads espeak-ng's module as well,
+# whatever it is told, to have one that speaks; it looks for it in the user's
+# module folder first, where the test puts the module that speaks into nothing
+# under espeak-ng's name (where espeak-ng's module is installed, it was seen
+# to stop speech-dispatcher from coming up). Once in a run of CI,
+# speech-dispatcher 0.12 did not come up all the same, for a cause its output
+# did not tell: it gets a second start, and each failed start shows its logs.
+mkdir -p "$work/speechd/modules" "$work/speech-dispatcher" "$XDG_DATA_HOME/../libexec/speech-dispatcher-modules"
+printf '%s\n' 'AddModule "generic" "sd_generic" "generic.conf"' 'DefaultModule generic' >"$work/speechd/speechd.conf"
+printf '%s\n' "GenericExecuteSynth \"sleep 0.2; true '\$DATA'\"" 'AddVoice "en" "MALE1" "none"' \
+    >"$work/speechd/modules/generic.conf"
+for module in sd_generic sd_dummy; do
+    [[ -x /usr/lib/speech-dispatcher-modules/$module ]] || fail "no /usr/lib/speech-dispatcher-modules/$module"
+done
+ln -s /usr/lib/speech-dispatcher-modules/sd_dummy "$XDG_DATA_HOME/../libexec/speech-dispatcher-modules/sd_espeak-ng"
 for attempt in 1 2; do
     speech-dispatcher --run-single --timeout 0 --communication-method unix_socket --socket-path default \
         --config-dir "$work/speechd" --log-dir "$work/speech-dispatcher" >"$work/speech-dispatcher.out" 2>&1 &

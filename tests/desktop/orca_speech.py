@@ -11,6 +11,7 @@ are spoken by names that differ between releases of Orca ("push button" or
 "button"): either is taken, but a role must be said.
 """
 import contextlib
+import html
 import os
 import re
 import subprocess
@@ -39,6 +40,11 @@ class Speech:
     # (Orca 43 gives those of flat review in a list).
     SAID = re.compile(r"SPEECH OUTPUT: '(.*)'(?: voice=\S+)? ?(?:\[?\{.*\}\]?)?\s*", re.S)
 
+    # What Orca hands speech-dispatcher, as SSML, then the voice's settings:
+    # all that is spoken, Say All's lines too, which Orca does not log as the
+    # speech output above.
+    SENT = re.compile(r"SPEECH DISPATCHER: Speaking '(.*)' ?\nORCA rate .*", re.S)
+
     def __init__(self, path):
         self.path = path
         self.start = 0
@@ -55,6 +61,31 @@ class Speech:
             if found:
                 said.append(found.group(1))
         return said
+
+    def sent(self, begin=0):
+        """What Orca has handed speech-dispatcher to speak, from character
+        BEGIN of its debug output on, without the SSML marks."""
+        sent = []
+        for record in self.RECORD.split(self.text()[begin:]):
+            found = self.SENT.fullmatch(record.replace("\n" + " " * 18, "\n"))
+            if found:
+                sent.append(html.unescape(re.sub(r"<[^>]*>", "", found.group(1))))
+        return sent
+
+    def settled(self, begin, seconds):
+        """Waits until Orca has handed speech-dispatcher nothing more for
+        SECONDS, and gives what it handed on from character BEGIN of its
+        debug output on."""
+        deadline = time.monotonic() + LIMIT
+        sent, since = None, time.monotonic()
+        while time.monotonic() < deadline:
+            now = self.sent(begin)
+            if now != sent:
+                sent, since = now, time.monotonic()
+            elif time.monotonic() - since >= seconds:
+                return sent
+            time.sleep(0.1)
+        raise Failed("Orca did not stop speaking")
 
     def quiet(self):
         """Waits until Orca has gone quiet: its debug output, in which it
@@ -289,6 +320,7 @@ def main(exe, qt_version, log):
         speech.step("ctrl+Home", sentence(memo.text), what=f"the top of {memo.name}")
         for line in lines:
             speech.step("Down", sentence(line), what=f"Down in {memo.name}")
+        say_all(speech, button, edit, memo, [memo.text, *lines])
         deletions(speech, edit, memo)
 
         # A refused entry: the box is read once and whole.
@@ -327,6 +359,49 @@ def main(exe, qt_version, log):
         program.wait()
         with open(output) as written:
             sys.stderr.write(written.read())
+
+
+# Orca's Say All in its desktop layout (keypad +).
+SAY_ALL = "KP_Add"
+
+
+def say_all(speech, button, edit, memo, held):
+    """A few more clicks, then Say All from the top of the memo, which has the
+    keyboard and holds the lines HELD: Orca reads the memo's lines in order,
+    and nothing after the last one (the texts of the controls after it).
+    The keyboard is left at the top of the memo."""
+    speech.step("shift+Tab", stop_of(edit)[0], what=f"back to {edit.name} for more clicks")
+    for row in ("bin 13", "bin 2"):
+        _, entry, lines = clicks(row)
+        held = held + lines
+        speech.step(f"type:{entry}", r".*", what=f"{entry} typed into {edit.name}")
+        speech.step("shift+Tab", stop_of(button)[0], what=f"back to {button.name} for {entry}")
+        speech.step("Return", what=f"Return on {button.name} for {entry}")
+        speech.step("Tab", stop_of(edit)[0], what=f"Tab to {edit.name} after {entry}")
+    speech.step("Tab", stop_of(memo)[0], what=f"Tab to {memo.name} for Say All")
+    speech.step("ctrl+Home", sentence(memo.text), what=f"the top of {memo.name} for Say All")
+    # Say All's lines reach speech-dispatcher one at a time, each once the
+    # last has been spoken; Orca logs them as it hands them on.
+    speech.quiet()
+    begin = len(speech.text())
+    xdotool("key", SAY_ALL)
+    wants = [sentence(line) for line in held]
+    deadline = time.monotonic() + LIMIT
+    while matched(speech.sent(begin), wants) is None:
+        if time.monotonic() > deadline:
+            raise Failed(f"Say All in {memo.name}: Orca said {shown(speech.sent(begin))}, not the memo's "
+                         f"{len(held)} lines {held}")
+        time.sleep(0.1)
+    # Orca reads on as soon as a line has been spoken, which takes a fifth of
+    # a second here (orca.sh): nothing more handed on for two seconds is the
+    # end of the reading.
+    said = speech.settled(begin, 2)
+    if len(said) != len(held) or matched(said, wants) is None:
+        raise Failed(f"Say All in {memo.name}: Orca said {shown(said)}, not the memo's {len(held)} lines {held} "
+                     "and nothing after them")
+    # Say All left the caret at the end: back to the top, where the
+    # keyboard's first line is said again.
+    speech.step("ctrl+Home", sentence(memo.text), what=f"the top of {memo.name} after Say All")
 
 
 def deletions(speech, edit, memo):

@@ -3,6 +3,7 @@
 #include <QAbstractTextDocumentLayout>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QScrollBar>
 #include <QTextBlock>
 #include <QTextBoundaryFinder>
 #include <QTextCursor>
@@ -419,32 +420,167 @@ void PlainTextAccessible::Select(int anchor, int offset)
     View()->setTextCursor(cursor);
 }
 
-QRect PlainTextAccessible::characterRect(int offset) const
+// The view's lines in sight as characterRect last found them: the
+// rectangle of each character on them, in the viewport's pixels, from offset
+// `first` on; the length of the text; and the height of a line. Found again
+// once the watcher (below) has seen a change, or the view has scrolled or
+// changed its size.
+struct PlainTextAccessible::Sight
+{
+    int first = 0;
+    std::vector<QRect> rects;
+    int length = 0;
+    int lineHeight = 1;
+    QPoint scrolled;
+    QSize size;
+};
+
+namespace {
+
+// Watches a text view for anything after which it may show its text
+// elsewhere: a change to the text or its layout, a scroll, a new size, font or
+// direction, and each paint. Each sets `changed`.
+class ViewWatcher : public QObject
+{
+public:
+    explicit ViewWatcher(QPlainTextEdit *view) : QObject(view), document(view->document())
+    {
+        view->installEventFilter(this);
+        view->viewport()->installEventFilter(this);
+        const auto stale = [this] { changed = true; };
+        QAbstractTextDocumentLayout *layout = document->documentLayout();
+        connect(layout, &QAbstractTextDocumentLayout::update, this, stale);
+        connect(layout, &QAbstractTextDocumentLayout::updateBlock, this, stale);
+        connect(layout, &QAbstractTextDocumentLayout::documentSizeChanged, this, stale);
+        connect(document, &QTextDocument::contentsChange, this, stale);
+        connect(view->verticalScrollBar(), &QScrollBar::valueChanged, this, stale);
+        connect(view->horizontalScrollBar(), &QScrollBar::valueChanged, this, stale);
+    }
+    const QTextDocument *document;
+    bool changed = true;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        switch (event->type()) {
+        case QEvent::Paint:
+        case QEvent::Resize:
+        case QEvent::FontChange:
+        case QEvent::LayoutDirectionChange:
+        case QEvent::StyleChange:
+            changed = true;
+            break;
+        default:
+            break;
+        }
+        return QObject::eventFilter(watched, event);
+    }
+};
+
+} // namespace
+
+PlainTextAccessible::~PlainTextAccessible() = default;
+
+const PlainTextAccessible::Sight &PlainTextAccessible::SightNow() const
 {
     QPlainTextEdit *view = View();
-    QTextCursor cursor(view->document());
-    cursor.setPosition(Position(offset));
-    QRect rect = view->cursorRect(cursor);
-    // As wide as the way to the next caret place on the same line.
-    if (!cursor.atEnd()) {
-        cursor.movePosition(QTextCursor::NextCharacter);
-        const QRect next = view->cursorRect(cursor);
-        if (next.top() == rect.top())
-            rect.setRight(std::max(rect.left(), next.left() - 1));
+    QTextDocument *document = view->document();
+    auto *watcher = static_cast<ViewWatcher *>(watcher_.data());
+    if (!watcher || watcher->document != document) {
+        delete watcher;
+        watcher = new ViewWatcher(view);
+        watcher_ = watcher;
     }
-    // A character scrolled out of sight is not on the screen, though the view
-    // would place it over the controls round it: it is placed as far above
-    // or below the window as it lies above or below the view's visible part,
-    // so that a screen reader reviewing what the window shows passes it over
-    // (Orca takes every line whose place falls within the window), and the
-    // places still follow the text.
-    const QRect shown = view->viewport()->rect();
-    if (rect.bottom() < shown.top() || rect.top() > shown.bottom()) {
-        const QWidget *window = view->window();
-        const int top = view->viewport()->mapTo(window, QPoint()).y();
-        rect.translate(0, rect.bottom() < shown.top() ? -top : window->height() - top - shown.height());
+    QWidget *port = view->viewport();
+    const QPoint scrolled(view->horizontalScrollBar()->value(), view->verticalScrollBar()->value());
+    if (sight_ && !watcher->changed && sight_->scrolled == scrolled && sight_->size == port->size())
+        return *sight_;
+    watcher->changed = false;
+
+    auto sight = std::make_unique<Sight>();
+    sight->scrolled = scrolled;
+    sight->size = port->size();
+    sight->length = characterCount();
+    sight->lineHeight = std::max(1, view->fontMetrics().lineSpacing());
+    const QRect shown = port->rect();
+    int first = -1;
+    // From the block at the viewport's top, line by line, as the view paints
+    // them, until a line starts below the viewport.
+    QTextCursor at(document);
+    at.setPosition(view->cursorForPosition(QPoint()).position());
+    bool below = false;
+    for (QTextBlock block = at.block(); block.isValid() && !below; block = block.next()) {
+        if (!block.isVisible())
+            continue;
+        document->documentLayout()->blockBoundingRect(block); // laid out, if it is not yet
+        const QTextLayout *layout = block.layout();
+        if (!layout || layout->lineCount() == 0)
+            continue;
+        at.setPosition(block.position());
+        const QRect firstLine = view->cursorRect(at);
+        // Where x = 0 of the block's lines is in the viewport, and the first
+        // line's top.
+        const qreal origin = firstLine.left() - layout->lineAt(0).cursorToX(0);
+        const qreal top = layout->lineAt(0).y();
+        const int base = Offset(block.position());
+        for (int k = 0; k < layout->lineCount(); ++k) {
+            const QTextLine line = layout->lineAt(k);
+            const QRect rect(0, firstLine.top() + qRound(line.y() - top), 1, qRound(line.height()));
+            if (rect.bottom() < shown.top())
+                continue;
+            if (rect.top() > shown.bottom()) {
+                below = true;
+                break;
+            }
+            // The last line holds the block's end too, where its line break
+            // stands.
+            const int end = k + 1 < layout->lineCount() ? line.textStart() + line.textLength() : block.length();
+            for (int p = line.textStart(); p < end; ++p) {
+                const qreal x = line.cursorToX(p);
+                const qreal next = p + 1 < end ? line.cursorToX(p + 1) : x;
+                const QRect character(QPoint(qRound(origin + std::min(x, next)), rect.top()),
+                                      QSize(std::max(1, qRound(std::abs(next - x))), rect.height()));
+                const int offset = base + p;
+                if (first < 0)
+                    first = offset;
+                // A paragraph end of two characters has one place in the
+                // document: both are drawn there.
+                const std::size_t index = std::size_t(offset - first);
+                if (index >= sight->rects.size())
+                    sight->rects.resize(index + 1, character);
+                sight->rects[index] = character;
+            }
+        }
     }
-    return QRect(view->viewport()->mapToGlobal(rect.topLeft()), rect.size());
+    sight->first = std::max(0, first);
+    sight_ = std::move(sight);
+    return *sight_;
+}
+
+// Where the character at OFFSET is drawn, on the lines the view shows, laid
+// out once as the view lays them out; answered at the cost of what is in
+// sight, however long the text (the bus asks about each character of a range,
+// and flat review about the whole text). A character scrolled out of sight is
+// not on the screen, though the view would place it over the controls round
+// it: every one before the lines in sight is placed above the window, and
+// every one after them below it, a line's height clear of its edge (Orca
+// takes a line that touches the window for one in sight), so that a screen
+// reader reviewing what the window shows passes them over.
+QRect PlainTextAccessible::characterRect(int offset) const
+{
+    const Sight &sight = SightNow();
+    if (offset < 0 || offset > sight.length)
+        return QRect();
+    const QWidget *port = View()->viewport();
+    const qsizetype k = qsizetype(offset) - sight.first;
+    if (k >= 0 && k < qsizetype(sight.rects.size())) {
+        const QRect rect = sight.rects[std::size_t(k)];
+        return QRect(port->mapToGlobal(rect.topLeft()), rect.size());
+    }
+    const QWidget *window = port->window();
+    const QPoint corner = window->mapToGlobal(QPoint());
+    const int y = k < 0 ? corner.y() - 2 * sight.lineHeight : corner.y() + window->height() + sight.lineHeight;
+    return QRect(QPoint(port->mapToGlobal(QPoint()).x(), y), QSize(1, sight.lineHeight));
 }
 
 int PlainTextAccessible::offsetAtPoint(const QPoint &point) const

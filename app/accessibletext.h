@@ -110,6 +110,7 @@ class PlainTextAccessible : public TextAccessible
 {
 public:
     explicit PlainTextAccessible(QPlainTextEdit *view);
+    ~PlainTextAccessible() override;
 
     QAccessible::State state() const override;
     // The view's children but its viewport, which only shows the view's own
@@ -147,6 +148,14 @@ private:
     int ViewportIndex() const;
     Range BlockRange(const QTextBlock &block) const;
     void Select(int anchor, int offset);
+
+    // Where the view's characters in sight are drawn, found again once the
+    // view shows something else (see characterRect).
+    struct Sight;
+    const Sight &SightNow() const;
+    mutable std::unique_ptr<Sight> sight_;
+    // Tells when the view may show something else.
+    mutable QPointer<QObject> watcher_;
 };
 
 // A memo: an editable text view. Qt's own interface for a memo answers by

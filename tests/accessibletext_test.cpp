@@ -8,12 +8,17 @@
 // at), and an offset outside the text has no answer at all (-1, -1).
 #include "windowtest.h"
 
+#include "app/messageview.h"
+
 #include <QAccessible>
 #include <QAccessibleTextInterface>
 #include <QImage>
+#include <QPlainTextEdit>
+#include <QScrollBar>
 #include <QTextBlock>
 
 #include <memory>
+#include <vector>
 
 using Unit1::TForm1;
 
@@ -483,6 +488,104 @@ private slots:
         QVERIFY2(looked > 10, "hardly any character in sight");
         QCOMPARE(reading->characterRect(int(text.size())), QRect());
         QCOMPARE(reading->characterRect(-1), QRect());
+    }
+
+    // Where a memo or the box's message says its characters are, in a text
+    // far longer than the view shows, scrolled to its start, its middle and
+    // its end: a character on a line in sight where the view itself places
+    // its caret, with ink where an "x" is and none where a blank is; one out
+    // of sight above the window or below it, clear of its edge (a screen
+    // reader takes a place that touches the window for one in sight).
+    void viewCharacterRects_data()
+    {
+        QTest::addColumn<QString>("control");
+        QTest::addColumn<QString>("text");
+        const QString paragraph = QStringLiteral("x  ").repeated(14000);
+        const QString lines = QStringLiteral("x  x x\n").repeated(6000);
+        QTest::newRow("memo, one paragraph") << QStringLiteral("memo") << paragraph;
+        QTest::newRow("memo, many lines") << QStringLiteral("memo") << lines;
+        QTest::newRow("message, one paragraph") << QStringLiteral("message") << paragraph;
+        QTest::newRow("message, many lines") << QStringLiteral("message") << lines;
+    }
+    void viewCharacterRects()
+    {
+        QFETCH(QString, control);
+        QFETCH(QString, text);
+        std::unique_ptr<TErrorBox> longBox;
+        QPlainTextEdit *view = form->z_bin_do_dec;
+        if (control == u"memo") {
+            view->setPlainText(text);
+        } else {
+            longBox = std::make_unique<TErrorBox>(QStringLiteral("cisla"), text, WindowTest::closingLines, nullptr);
+            longBox->show();
+            QVERIFY(QTest::qWaitForWindowExposed(longBox.get()));
+            view = longBox->MessageView();
+        }
+        const auto position = [&](int offset) { return longBox ? longBox->MessageView()->Position(offset) : offset; };
+        QAccessibleTextInterface *reading = TextOf(view);
+        QVERIFY(reading);
+        QCOMPARE(reading->characterCount(), int(text.size()));
+        QWidget *port = view->viewport();
+        const QWidget *window = view->window();
+        const QRect windowRect(window->mapToGlobal(QPoint()), window->size());
+        QScrollBar *bar = view->verticalScrollBar();
+        QVERIFY2(bar->maximum() > 0, "the text fits the view");
+        for (const int scroll : {0, bar->maximum() / 2, bar->maximum()}) {
+            bar->setValue(scroll);
+            // Asked before the view paints again: a scroll is seen at once.
+            std::vector<QRect> globals;
+            for (int offset = 0; offset <= text.size(); ++offset)
+                globals.push_back(reading->characterRect(offset));
+            const QImage shown = port->grab().toImage();
+            const QColor background = shown.pixelColor(0, 0);
+            const auto ink = [&](QRect rect) {
+                int count = 0;
+                for (int x = rect.left(); x <= rect.right(); ++x) {
+                    for (int y = rect.top(); y <= rect.bottom(); ++y) {
+                        if (shown.rect().contains(x, y) && shown.pixelColor(x, y) != background)
+                            ++count;
+                    }
+                }
+                return count;
+            };
+            int inSight = 0;
+            for (int offset = 0; offset <= text.size(); ++offset) {
+                const QString what =
+                    QStringLiteral("%1 of %2, scrolled to %3").arg(offset).arg(text.size()).arg(scroll);
+                QTextCursor cursor(view->document());
+                cursor.setPosition(position(offset));
+                const QRect caret = view->cursorRect(cursor);
+                const QRect global = globals[std::size_t(offset)];
+                QVERIFY2(global.isValid(), qPrintable(what + QStringLiteral(": no rectangle")));
+                const QRect rect(port->mapFromGlobal(global.topLeft()), global.size());
+                if (caret.bottom() < 0 || caret.top() >= port->height()) {
+                    QVERIFY2(!global.intersects(windowRect.adjusted(-1, -1, 1, 1)),
+                             qPrintable(what + QStringLiteral(", out of sight, is placed in the window")));
+                    QVERIFY2((caret.bottom() < 0) == (global.bottom() < windowRect.top()),
+                             qPrintable(what + QStringLiteral(", out of sight, is placed on the wrong side")));
+                    continue;
+                }
+                ++inSight;
+                QVERIFY2(rect.top() == caret.top() && rect.height() == caret.height() &&
+                             std::abs(rect.left() - caret.left()) <= 1,
+                         qPrintable(what + QStringLiteral(", in sight, is not on its line")));
+                if (offset == text.size() || caret.top() < 0 || caret.bottom() >= port->height())
+                    continue; // the end, or cut by an edge
+                // Antialiasing may touch a pixel either side of a glyph.
+                const QRect core = rect.adjusted(1, 0, -1, 0);
+                if (text[offset] == u'x') {
+                    QVERIFY2(ink(core) > 0, qPrintable(what + QStringLiteral(": no ink on an x")));
+                    // The view's own hit test, a little into the character.
+                    const QPoint into(rect.left() + rect.width() / 4, rect.center().y());
+                    QCOMPARE(view->cursorForPosition(into).position(), position(offset));
+                } else {
+                    QVERIFY2(ink(core) == 0, qPrintable(what + QStringLiteral(": ink on a blank")));
+                }
+            }
+            QVERIFY2(inSight > 20, "hardly any character in sight");
+        }
+        QCOMPARE(reading->characterRect(-1), QRect());
+        QCOMPARE(reading->characterRect(int(text.size()) + 1), QRect());
     }
 };
 

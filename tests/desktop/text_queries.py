@@ -194,8 +194,8 @@ def answer_ok(alert):
 
 def long_message(app, control):
     """A message of 40,000 digits and more: the box's text answers at many
-    offsets, a line is one line as the view shows it, and Escape still ends
-    the program."""
+    offsets, a line is one line as the view shows it, where its characters
+    stand is answered at once, and Escape still ends the program."""
     entry = "1234567890" * 4000
     message = f'"{entry}" is an invalid integer.'
     control["Edit1"].queryEditableText().setTextContents(entry)
@@ -226,6 +226,17 @@ def long_message(app, control):
             break
         check_line_on_screen(reading, start, end, count)
         offset = end
+    sweep(reading, "long message", count)
+
+
+def sweep(reading, what, count):
+    """Where the whole text stands (the bus answers with a rectangle for each
+    character of the range, as flat review asks for a line), then where
+    every 97th character stands: each answered at once, however long the
+    text."""
+    ask(f"{what}: extents of the whole text", reading.getRangeExtents, 0, count, pyatspi.DESKTOP_COORDS)
+    for offset in range(0, count + 1, 97):
+        ask(f"{what}: extents of {offset}", reading.getCharacterExtents, offset, pyatspi.DESKTOP_COORDS)
 
 
 def check_line_on_screen(reading, start, end, count):
@@ -265,6 +276,11 @@ def main(exe):
             check_text(view, f'"{text}" is an invalid integer.', f"the box of {name}", entry=False)
             answer_ok(alert)
             check(wait_for(lambda: not windows_of(app, pyatspi.ROLE_ALERT)), f"the box of {name} stayed")
+        # Long memos: 40,000 digits in one paragraph, and 200,000 characters
+        # in lines as a paste brings them.
+        for name, text in (("one paragraph", "1234567890" * 4000), ("lines", ("1234567890" * 8 + "\n") * 2500)):
+            memo.queryEditableText().setTextContents(text)
+            sweep(memo.queryText(), f"a long memo, {name}", len(text))
         long_message(app, control)
         # Still answering: Escape in the box ends the program.
         subprocess.run(["xdotool", "key", "Escape"], check=True)

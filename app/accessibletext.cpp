@@ -254,8 +254,15 @@ const EditAccessible::Shown &EditAccessible::ShownNow() const
     shown->size = edit->size();
     shown->cursor = edit->cursorPosition();
     shown->caret = caret;
-    // The text laid out as the entry lays it out, on one line.
-    QTextLayout layout(text, shown->font);
+    // The text round the caret laid out as the entry lays it out, on one
+    // line: the caret is in sight, and every character takes a pixel at
+    // least, so no character farther from it than the entry is wide is in
+    // sight. Laid out whole, a text of a million characters took more than
+    // half a second, longer than a screen reader waits for an answer.
+    const int reach = edit->width() + 2;
+    const int from = std::max(0, shown->cursor - reach);
+    const int to = int(std::min(text.size(), qsizetype(shown->cursor) + reach));
+    QTextLayout layout(text.mid(from, to - from), shown->font);
     QTextOption option = layout.textOption();
     option.setTextDirection(shown->direction);
     option.setFlags(QTextOption::IncludeTrailingSpaces);
@@ -264,18 +271,18 @@ const EditAccessible::Shown &EditAccessible::ShownNow() const
     const QTextLine line = layout.createLine();
     layout.endLayout();
     // The caret's rectangle starts 5 pixels left of the caret.
-    const qreal shift = caret.left() + 5 - line.cursorToX(shown->cursor);
+    const qreal shift = caret.left() + 5 - line.cursorToX(shown->cursor - from);
     // The characters at the entry's edges, and one more either side for one
     // cut by an edge. Text of both directions at once may show characters
     // from more than one stretch of the text; only those between the edges'
     // are told.
-    const int left = line.xToCursor(-shift);
-    const int right = line.xToCursor(edit->width() - shift);
-    shown->first = std::max(0, std::min(left, right) - 1);
-    const int last = std::min(int(text.size()), std::max(left, right) + 1);
+    const int left = from + line.xToCursor(-shift);
+    const int right = from + line.xToCursor(edit->width() - shift);
+    shown->first = std::max(from, std::min(left, right) - 1);
+    const int last = std::min(to, std::max(left, right) + 1);
     for (int offset = shown->first; offset < last; ++offset) {
-        const qreal start = line.cursorToX(offset);
-        const qreal end = line.cursorToX(offset + 1);
+        const qreal start = line.cursorToX(offset - from);
+        const qreal end = line.cursorToX(offset + 1 - from);
         shown->rects.emplace_back(QPoint(int(shift + std::min(start, end)), caret.top()),
                                   QSize(std::max(1, int(std::abs(end - start))), caret.height()));
     }

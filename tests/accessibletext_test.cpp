@@ -493,9 +493,10 @@ private slots:
     // Where a memo or the box's message says its characters are, in a text
     // far longer than the view shows, scrolled to its start, its middle and
     // its end: a character on a line in sight where the view itself places
-    // its caret, with ink where an "x" is and none where a blank is; one out
-    // of sight above the window or below it, clear of its edge (a screen
-    // reader takes a place that touches the window for one in sight).
+    // its caret, with ink where a letter or digit is and none where a blank
+    // is; one out of sight above the window or below it, clear of its edge
+    // (a screen reader takes a place that touches the window for one in
+    // sight).
     void viewCharacterRects_data()
     {
         QTest::addColumn<QString>("control");
@@ -503,6 +504,8 @@ private slots:
         const QString paragraph = QStringLiteral("x  ").repeated(14000);
         const QString lines = QStringLiteral("x  x x\n").repeated(6000);
         QTest::newRow("memo, one paragraph") << QStringLiteral("memo") << paragraph;
+        // No letter: a paragraph whose direction Qt looks for all through it.
+        QTest::newRow("memo, digits") << QStringLiteral("memo") << QStringLiteral("1234567890").repeated(1000);
         QTest::newRow("memo, many lines") << QStringLiteral("memo") << lines;
         QTest::newRow("message, one paragraph") << QStringLiteral("message") << paragraph;
         QTest::newRow("message, many lines") << QStringLiteral("message") << lines;
@@ -568,13 +571,21 @@ private slots:
                 ++inSight;
                 QVERIFY2(rect.top() == caret.top() && rect.height() == caret.height() &&
                              std::abs(rect.left() - caret.left()) <= 1,
-                         qPrintable(what + QStringLiteral(", in sight, is not on its line")));
+                         qPrintable(
+                             what +
+                             QStringLiteral(", in sight, is placed at %1, %2 (%3 high), not on its line at %4, %5 (%6)")
+                                 .arg(rect.left())
+                                 .arg(rect.top())
+                                 .arg(rect.height())
+                                 .arg(caret.left())
+                                 .arg(caret.top())
+                                 .arg(caret.height())));
                 if (offset == text.size() || caret.top() < 0 || caret.bottom() >= port->height())
                     continue; // the end, or cut by an edge
                 // Antialiasing may touch a pixel either side of a glyph.
                 const QRect core = rect.adjusted(1, 0, -1, 0);
-                if (text[offset] == u'x') {
-                    QVERIFY2(ink(core) > 0, qPrintable(what + QStringLiteral(": no ink on an x")));
+                if (!text[offset].isSpace()) {
+                    QVERIFY2(ink(core) > 0, qPrintable(what + QStringLiteral(": no ink on ") + text[offset]));
                     // The view's own hit test, a little into the character.
                     const QPoint into(rect.left() + rect.width() / 4, rect.center().y());
                     QCOMPARE(view->cursorForPosition(into).position(), position(offset));

@@ -36,6 +36,7 @@ class Speech:
     """Orca's utterances, read from its debug output as it grows."""
 
     RECORD = re.compile(r"^\d\d:\d\d:\d\d\.\d+ - ", re.M)
+    RECORD_START = re.compile(rb"^\d\d:\d\d:\d\d\.\d+ - ", re.M)
     # What is said, between quotes, then maybe the voice's name and settings
     # (Orca 43 gives those of flat review in a list).
     SAID = re.compile(r"SPEECH OUTPUT: '(.*)'(?: voice=\S+)? ?(?:\[?\{.*\}\]?)?\s*", re.S)
@@ -48,34 +49,66 @@ class Speech:
     def __init__(self, path):
         self.path = path
         self.start = 0
+        self.took = None
+        # The debug output is read as it grows, each record parsed once: it
+        # grows to over a hundred megabytes with the long texts below, and
+        # read whole at every look it made Orca's answers seem seconds late.
+        self.read = 0  # bytes of it read
+        self.last = b""  # its last record, which may go on
+        self.said = []  # what the records before it say
+        self.handed = []  # and what they hand speech-dispatcher
+
+    @staticmethod
+    def records(data):
+        text = data.decode("utf-8", "replace").replace("\r\n", "\n")
+        # A line break in a record goes on in a line indented under the time.
+        return [record.replace("\n" + " " * 18, "\n") for record in Speech.RECORD.split(text)]
+
+    def parsed(self, data):
+        """What the records in DATA say, and what they hand on to be spoken."""
+        said, handed = [], []
+        for record in self.records(data):
+            found = self.SAID.fullmatch(record)
+            if found:
+                said.append(found.group(1))
+            found = self.SENT.fullmatch(record)
+            if found:
+                handed.append(html.unescape(re.sub(r"<[^>]*>", "", found.group(1))))
+        return said, handed
+
+    def update(self):
+        """Reads what Orca has written since the last look; gives what its
+        last record, which may still go on, says and hands on."""
+        with open(self.path, "rb") as log:
+            log.seek(self.read)
+            data = log.read()
+        self.read += len(data)
+        self.last += data
+        starts = [found.start() for found in self.RECORD_START.finditer(self.last)]
+        if len(starts) > 1:
+            said, handed = self.parsed(self.last[:starts[-1]])
+            self.said += said
+            self.handed += handed
+            self.last = self.last[starts[-1]:]
+        return self.parsed(self.last)
 
     def text(self):
         with open(self.path, "rb") as log:
             return log.read().decode("utf-8", "replace").replace("\r\n", "\n")
 
     def all(self):
-        said = []
-        for record in self.RECORD.split(self.text()):
-            # A line break in what is said goes on in a line indented under the time.
-            found = self.SAID.fullmatch(record.replace("\n" + " " * 18, "\n"))
-            if found:
-                said.append(found.group(1))
-        return said
+        said, _ = self.update()
+        return self.said + said
 
     def sent(self, begin=0):
-        """What Orca has handed speech-dispatcher to speak, from character
-        BEGIN of its debug output on, without the SSML marks."""
-        sent = []
-        for record in self.RECORD.split(self.text()[begin:]):
-            found = self.SENT.fullmatch(record.replace("\n" + " " * 18, "\n"))
-            if found:
-                sent.append(html.unescape(re.sub(r"<[^>]*>", "", found.group(1))))
-        return sent
+        """What Orca has handed speech-dispatcher to speak, without the SSML
+        marks, from the BEGINth on."""
+        _, handed = self.update()
+        return (self.handed + handed)[begin:]
 
     def settled(self, begin, seconds):
         """Waits until Orca has handed speech-dispatcher nothing more for
-        SECONDS, and gives what it handed on from character BEGIN of its
-        debug output on."""
+        SECONDS, and gives what it handed on from the BEGINth on."""
         deadline = time.monotonic() + LIMIT
         sent, since = None, time.monotonic()
         while time.monotonic() < deadline:
@@ -125,7 +158,7 @@ class Speech:
         Orca has said it all, as a user holds them: Orca tells a move by
         Ctrl+Home from one by Home by the modifiers of the last key it has
         seen, which may already be the release of Ctrl when the caret move
-        comes to it."""
+        comes to it. Sets `took` to the seconds Orca took to say it all."""
         held = []
         if keys is not None:
             self.quiet()
@@ -140,11 +173,13 @@ class Speech:
                 xdotool("keydown", *held)
             xdotool("key", key)
         try:
-            deadline = time.monotonic() + LIMIT
+            pressed = time.monotonic()
+            deadline = pressed + LIMIT
             while True:
                 said = self.since()
                 found = matched(said, wants)
                 if found is not None:
+                    self.took = time.monotonic() - pressed
                     return found
                 if time.monotonic() > deadline:
                     wanted = [w if isinstance(w, str) else w.__doc__ for w in wants]
@@ -383,7 +418,7 @@ def say_all(speech, button, edit, memo, held):
     # Say All's lines reach speech-dispatcher one at a time, each once the
     # last has been spoken; Orca logs them as it hands them on.
     speech.quiet()
-    begin = len(speech.text())
+    begin = len(speech.sent())
     xdotool("key", SAY_ALL)
     wants = [sentence(line) for line in held]
     deadline = time.monotonic() + LIMIT
@@ -439,20 +474,41 @@ def cores_busy():
             loop.wait()
 
 
+def processor_time(name):
+    """The processor time, in seconds, that the processes called NAME have used."""
+    ticks = 0
+    for pid in filter(str.isdigit, os.listdir("/proc")):
+        with contextlib.suppress(OSError):
+            with open(f"/proc/{pid}/stat") as stat:
+                command, fields = stat.read().split("(", 1)[1].rsplit(")", 1)
+            if command == name:
+                fields = fields.split()
+                ticks += int(fields[11]) + int(fields[12])  # user and system time
+    return ticks / os.sysconf("SC_CLK_TCK")
+
+
 def orca_keys(speech, name, where, output):
     """Flat review's current line and Where Am I, in turn and again, with the
     keyboard on the control named NAME and every core busy: Orca answers each,
     Where Am I with the control's name, so that the keyboard has stayed there;
-    and no key went to the program unanswered (see no_key_unanswered)."""
+    and no key went to the program unanswered (see no_key_unanswered). How
+    long each answer took, and the processor time the program and Orca used,
+    are printed for the record."""
+    took = []
+    used = {process: processor_time(process) for process in ("cisla", "orca")}
     with cores_busy():
         for round in range(1, 4):
             speech.step(REVIEW_LINE, r".+", what=f"flat review's current line {where}, round {round}")
+            took.append(speech.took)
 
             def named(said):
                 """the control's name"""
                 return name in said
 
             speech.step(WHERE_AM_I, named, what=f"Where Am I {where}, round {round}")
+            took.append(speech.took)
+    used = ", ".join(f"{process} {processor_time(process) - before:.2f} s" for process, before in used.items())
+    print(f"Orca's keys {where}: answered in {', '.join(f'{t:.2f}' for t in took)} s; processor time {used}")
     no_key_unanswered(output, f"Orca's keys {where}")
 
 

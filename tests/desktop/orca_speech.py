@@ -135,6 +135,24 @@ class Speech:
             time.sleep(0.05)
         raise Failed("Orca did not go quiet")
 
+    def logged_since(self, mark, pattern, what):
+        """Waits until Orca's debug output, from byte MARK on (its size
+        before the step), holds PATTERN (a regular expression, of bytes)."""
+        deadline = time.monotonic() + LIMIT
+        kept = b""
+        while True:
+            with open(self.path, "rb") as log:
+                log.seek(mark)
+                data = log.read()
+            mark += len(data)
+            kept += data
+            if re.search(pattern, kept, re.M):
+                return
+            kept = kept[-1000:]  # for a line cut at the end of what was read
+            if time.monotonic() > deadline:
+                raise Failed(f"{what}: Orca logged nothing like {pattern!r}")
+            time.sleep(0.1)
+
     def logged(self, pattern, what):
         """Waits until Orca's debug output has a line that matches PATTERN
         (a regular expression)."""
@@ -378,6 +396,8 @@ def main(exe, qt_version, log):
         speech.step("Return", WINDOW, stop_of(button)[0], what="OK")
 
         long_entry_reviewed(speech, button, edit, memo, lines[0], output)
+        long_memo_reviewed(speech, button, edit, memo, output)
+        million(speech, button, edit, memo, output)
         long_box(speech, button, edit, output)
 
         # Still answering: Escape in the box ends the program.
@@ -522,14 +542,23 @@ def no_key_unanswered(output, what):
 
 
 def paste(speech, edit, text):
-    """Has EDIT, which has the keyboard, take TEXT from the clipboard."""
+    """Has EDIT, which has the keyboard, take TEXT from the clipboard: once
+    Orca says something of an entry, or has had the event of a memo's
+    insertion (of which it says nothing)."""
     subprocess.run(["xclip", "-i", "-selection", "clipboard"], input=text.encode(), check=True)
     deadline = time.monotonic() + LIMIT
     while subprocess.run(["xclip", "-o", "-selection", "clipboard"], capture_output=True).stdout != text.encode():
         if time.monotonic() > deadline:
             raise Failed("the clipboard does not hold the text to paste")
         time.sleep(0.1)
-    speech.step("ctrl+v", r".*", what=f"{len(text)} characters pasted into {edit.name}")
+    what = f"{len(text)} characters pasted into {edit.name}"
+    if edit.kind == "entry":
+        speech.step("ctrl+v", r".*", what=what)
+    else:
+        speech.quiet()
+        mark = os.path.getsize(speech.path)
+        speech.step("ctrl+v", what=what)
+        speech.logged_since(mark, rb"text-changed:insert", what=what)
 
 
 def long_entry_reviewed(speech, button, edit, memo, second, output):
@@ -545,6 +574,44 @@ def long_entry_reviewed(speech, button, edit, memo, second, output):
     speech.step("Down", sentence(second), what=f"the second line of {memo.name} after Orca's keys")
     speech.step("shift+Tab", stop_of(edit)[0], what=f"back to {edit.name} with a long entry")
     speech.step("shift+Tab", stop_of(button)[0], what=f"back to {button.name} with a long entry")
+
+
+def long_memo_reviewed(speech, button, edit, memo, output):
+    """With 40,000 digits pasted at the end of the memo, which has the
+    keyboard, and then over a million characters in lines of 80: flat review
+    and Where Am I there are answered (see orca_keys). The keyboard goes back
+    to the button."""
+    speech.step("Tab", stop_of(edit)[0], what=f"Tab to {edit.name} on the way to a long memo")
+    speech.step("Tab", stop_of(memo)[0], what=f"Tab to {memo.name} for a long memo")
+    speech.step("ctrl+End", r".*", what=f"the end of {memo.name} for a long memo")
+    for text, what in (("1234567890" * 4000, "40,000 digits"),
+                       (("1234567890" * 8 + "\n") * 12500, "a million characters in lines")):
+        paste(speech, memo, text)
+        orca_keys(speech, memo.spoken_name, f"in {memo.name} with {what} more", output)
+    speech.step("shift+Tab", stop_of(edit)[0], what=f"back to {edit.name} from a long memo")
+    speech.step("shift+Tab", stop_of(button)[0], what=f"back to {button.name} from a long memo")
+
+
+def million(speech, button, edit, memo, output):
+    """A million digits in the entry: flat review and Where Am I in the memo
+    beside it, then on OK in the box of that entry, are answered (see
+    orca_keys); Return then presses OK."""
+    entry = "1234567890" * 100000
+    speech.step("Tab", stop_of(edit)[0], what=f"Tab to {edit.name} for a million digits")
+    paste(speech, edit, entry)
+    speech.step("Tab", stop_of(memo)[0], what=f"Tab to {memo.name} beside a million digits")
+    orca_keys(speech, memo.spoken_name, f"in {memo.name} beside a million-digit entry", output)
+    speech.step("shift+Tab", stop_of(edit)[0], what=f"back to {edit.name} with a million digits")
+    speech.step("shift+Tab", stop_of(button)[0], what=f"back to {button.name} with a million digits")
+
+    def refused(said):
+        """the box's text, the million digits in it"""
+        return said.startswith(f'"{entry}" is an invalid integer.')
+
+    speech.step("Return", r"(?:alert cisla|cisla alert)\.?", refused, r"OK (?:push )?button\.?",
+                what="the box of a million digits")
+    orca_keys(speech, "OK", "on OK in the box of a million digits", output)
+    speech.step("Return", WINDOW, stop_of(button)[0], what="OK in the box of a million digits")
 
 
 def long_box(speech, button, edit, output):

@@ -530,17 +530,16 @@ const PlainTextAccessible::Sight &PlainTextAccessible::SightNow() const
         const qreal origin = firstLine.left() - layout->lineAt(0).cursorToX(0);
         const qreal top = layout->lineAt(0).y();
         const int base = Offset(block.position());
-        // Each line in sight is laid out again on its own, in the block's
-        // direction, found once: Qt looks for the direction of a paragraph
-        // whose direction follows its text at every place asked in it,
-        // through the whole paragraph where it holds no letter (digits
-        // alone).
+        // Each line in sight is laid out again on its own, as wide as the
+        // view's and with its options, in the block's direction, found once:
+        // Qt looks for the direction of a paragraph whose direction follows
+        // its text at every place asked in it, through the whole paragraph
+        // where it holds no letter (digits alone).
         const QString text = block.text();
         QTextOption option = layout->textOption();
         if (option.textDirection() == Qt::LayoutDirectionAuto)
             option.setTextDirection(text.isRightToLeft() ? Qt::RightToLeft : Qt::LeftToRight);
         option.setWrapMode(QTextOption::NoWrap);
-        option.setFlags(option.flags() | QTextOption::IncludeTrailingSpaces);
         for (int k = 0; k < layout->lineCount(); ++k) {
             const QTextLine line = layout->lineAt(k);
             const QRect rect(0, firstLine.top() + qRound(line.y() - top), 1, qRound(line.height()));
@@ -553,23 +552,21 @@ const PlainTextAccessible::Sight &PlainTextAccessible::SightNow() const
             QTextLayout alone(text.mid(line.textStart(), line.textLength()), document->defaultFont());
             alone.setTextOption(option);
             alone.beginLayout();
-            const QTextLine own = alone.createLine();
+            QTextLine own = alone.createLine();
+            own.setLineWidth(line.width());
             alone.endLayout();
-            // Where the line starts in the viewport, and in its own layout;
-            // and its ends in the viewport, where the view stops the caret
-            // (the blanks at a wrapped line's end take no room).
-            const qreal start = origin + line.cursorToX(line.textStart());
-            const qreal ownStart = own.cursorToX(0);
-            const qreal end = origin + line.cursorToX(line.textStart() + line.textLength());
+            // From the line's own layout to the viewport, within the line:
+            // the blanks at a wrapped line's end take no room there.
+            const qreal shift = origin + line.x() - own.x();
             const auto within = [&](qreal x) {
-                return std::clamp(start + x, std::min(start, end), std::max(start, end));
+                return std::clamp(shift + x, origin + line.x(), origin + line.x() + line.width());
             };
             // The last line holds the block's end too, where its line break
             // stands.
             const int count = line.textLength() + (k + 1 < layout->lineCount() ? 0 : 1);
             for (int i = 0; i < count; ++i) {
-                const qreal x = within(own.cursorToX(i) - ownStart);
-                const qreal next = within(own.cursorToX(std::min(i + 1, line.textLength())) - ownStart);
+                const qreal x = within(own.cursorToX(i));
+                const qreal next = within(own.cursorToX(std::min(i + 1, line.textLength())));
                 const QRect character(QPoint(qRound(std::min(x, next)), rect.top()),
                                       QSize(std::max(1, qRound(std::abs(next - x))), rect.height()));
                 const int offset = base + line.textStart() + i;

@@ -17,6 +17,7 @@
 #include <QScrollBar>
 #include <QTextBlock>
 
+#include <cmath>
 #include <memory>
 #include <vector>
 
@@ -208,6 +209,22 @@ const Row brokenMessageRows[] = {
     {"paragraph after the first", Where::After, Paragraph, 0, 3, 5, "cd"},
     {"paragraph after the last", Where::After, Paragraph, 3, 5, 5, ""},
 };
+
+// How many pixels of SHOWN, a picture of a widget, within RECT (in the
+// widget's own pixels, of which a scale factor makes the picture's more) are
+// not BACKGROUND.
+int Ink(const QImage &shown, QColor background, QRect rect)
+{
+    const qreal scale = shown.devicePixelRatio();
+    int count = 0;
+    for (int x = int(std::ceil(rect.left() * scale)); x < int((rect.right() + 1) * scale); ++x) {
+        for (int y = int(std::ceil(rect.top() * scale)); y < int((rect.bottom() + 1) * scale); ++y) {
+            if (shown.rect().contains(x, y) && shown.pixelColor(x, y) != background)
+                ++count;
+        }
+    }
+    return count;
+}
 
 QAccessibleTextInterface *TextOf(QWidget *widget)
 {
@@ -452,17 +469,9 @@ private slots:
         QAccessibleTextInterface *reading = TextOf(edit);
         QVERIFY(reading);
         const QImage shown = edit->grab().toImage();
-        const QColor background = shown.pixelColor(1, shown.height() / 2);
-        const auto ink = [&](QRect rect) {
-            int count = 0;
-            for (int x = rect.left(); x <= rect.right(); ++x) {
-                for (int y = rect.top(); y <= rect.bottom(); ++y) {
-                    if (QRect(QPoint(), shown.size()).contains(x, y) && shown.pixelColor(x, y) != background)
-                        ++count;
-                }
-            }
-            return count;
-        };
+        // Between the frame and the text.
+        const QColor background = shown.pixelColor(int(2 * shown.devicePixelRatio()), shown.height() / 2);
+        const auto ink = [&](QRect rect) { return Ink(shown, background, rect); };
         const QRect inside = edit->rect().adjusted(4, 2, -4, -2);
         const int firstInSight = edit->cursorPositionAt(QPoint(inside.left(), inside.center().y()));
         const int lastInSight = edit->cursorPositionAt(QPoint(inside.right(), inside.center().y()));
@@ -541,16 +550,7 @@ private slots:
                 globals.push_back(reading->characterRect(offset));
             const QImage shown = port->grab().toImage();
             const QColor background = shown.pixelColor(0, 0);
-            const auto ink = [&](QRect rect) {
-                int count = 0;
-                for (int x = rect.left(); x <= rect.right(); ++x) {
-                    for (int y = rect.top(); y <= rect.bottom(); ++y) {
-                        if (shown.rect().contains(x, y) && shown.pixelColor(x, y) != background)
-                            ++count;
-                    }
-                }
-                return count;
-            };
+            const auto ink = [&](QRect rect) { return Ink(shown, background, rect); };
             int inSight = 0;
             for (int offset = 0; offset <= text.size(); ++offset) {
                 const QString what =

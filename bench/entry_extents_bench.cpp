@@ -4,36 +4,23 @@
 // asks for them, against the same on an entry of two characters; and, for
 // context, a whole text at once, as the bus answers a question about the
 // extents of a range (a rectangle for each character in it).
-#include "table.h"
+#include "accessible_form.h"
 
-#include "app/application.h"
-#include "ui/unit1.h"
-
-#include <QAccessible>
 #include <QAccessibleTextInterface>
 #include <QLineEdit>
 
 #include <cmath>
-#include <ctime>
-#include <memory>
 
 namespace {
 
-std::unique_ptr<Unit1::TForm1> form;
-
-double ThreadSeconds()
-{
-    timespec now{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-    return double(now.tv_sec) + double(now.tv_nsec) * 1e-9;
-}
+using bench::ThreadSeconds;
 
 // Edit1 holding `length` digits, the caret at the end (where a paste leaves
 // it, the entry scrolled there), laid out and painted as on the screen.
 QAccessibleTextInterface *Entry(int length)
 {
     static int filled = -1;
-    QLineEdit *edit = form->Edit1;
+    QLineEdit *edit = bench::Form()->Edit1;
     if (filled != length) {
         edit->setText(QStringLiteral("1234567890").repeated(length / 10 + 1).left(length));
         edit->end(false);
@@ -47,7 +34,7 @@ QAccessibleTextInterface *Entry(int length)
 // left and right edges (found untimed, from where the entry puts its caret).
 std::pair<int, int> InSight()
 {
-    QLineEdit *edit = form->Edit1;
+    QLineEdit *edit = bench::Form()->Edit1;
     const int left = edit->cursorPositionAt(QPoint(0, edit->height() / 2));
     const int right = edit->cursorPositionAt(QPoint(edit->width() - 1, edit->height() / 2));
     return {std::min(left, right), std::max(left, right)};
@@ -103,25 +90,4 @@ void PrintRows(const bench::Collector &collector)
 
 } // namespace
 
-int main(int argc, char **argv)
-{
-    if (bench::ListRows(argc, argv)) {
-        PrintRows(bench::Collector());
-        return 0;
-    }
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    // The interfaces a screen reader would be given.
-    qputenv("QT_LINUX_ACCESSIBILITY_ALWAYS_ON", "1");
-    TApplication application(argc, argv);
-    Application->Initialize();
-    form = std::make_unique<Unit1::TForm1>();
-    form->show();
-    QCoreApplication::processEvents();
-
-    bench::Collector collector;
-    bench::RunRepeated(argc, argv, collector, 5, false);
-    PrintRows(collector);
-    form.reset();
-    return bench::ExitCode();
-}
+int main(int argc, char **argv) { return bench::RunOnForm(argc, argv, PrintRows); }

@@ -530,6 +530,8 @@ const PlainTextAccessible::Sight &PlainTextAccessible::SightNow() const
         const qreal origin = firstLine.left() - layout->lineAt(0).cursorToX(0);
         const qreal top = layout->lineAt(0).y();
         const int base = Offset(block.position());
+        const QTextBlock following = block.next();
+        const bool endsLine = !following.isValid() || Offset(following.position()) != base + block.length() - 1;
         // Each line in sight is laid out again on its own, as wide as the
         // view's and with its options, in the block's direction, found once:
         // Qt looks for the direction of a paragraph whose direction follows
@@ -562,8 +564,9 @@ const PlainTextAccessible::Sight &PlainTextAccessible::SightNow() const
                 return std::clamp(shift + x, origin + line.x(), origin + line.x() + line.width());
             };
             // The last line holds the block's end too, where its line break
-            // stands.
-            const int count = line.textLength() + (k + 1 < layout->lineCount() ? 0 : 1);
+            // stands, unless the text goes on at the next block's start
+            // without one (a block that is a piece of a longer paragraph).
+            const int count = line.textLength() + (k + 1 < layout->lineCount() || !endsLine ? 0 : 1);
             for (int i = 0; i < count; ++i) {
                 const qreal x = within(own.cursorToX(i));
                 const qreal next = within(own.cursorToX(std::min(i + 1, line.textLength())));

@@ -563,7 +563,14 @@ private slots:
                 const QRect rect(port->mapFromGlobal(global.topLeft()), global.size());
                 if (caret.bottom() < 0 || caret.top() >= port->height()) {
                     QVERIFY2(!global.intersects(windowRect.adjusted(-1, -1, 1, 1)),
-                             qPrintable(what + QStringLiteral(", out of sight, is placed in the window")));
+                             qPrintable(what +
+                                        QStringLiteral(", out of sight (at %1, %2 in a view %3 high), is placed in the "
+                                                       "window, at %4, %5")
+                                            .arg(caret.left())
+                                            .arg(caret.top())
+                                            .arg(port->height())
+                                            .arg(rect.left())
+                                            .arg(rect.top())));
                     QVERIFY2((caret.bottom() < 0) == (global.bottom() < windowRect.top()),
                              qPrintable(what + QStringLiteral(", out of sight, is placed on the wrong side")));
                     continue;

@@ -229,14 +229,39 @@ def long_message(app, control):
     sweep(reading, "long message", count)
 
 
+def million_message(app, control):
+    """The box of an entry of a million digits: where its message's
+    characters stand is answered at once (see sweep)."""
+    entry = "1234567890" * 100000
+    control["Edit1"].queryEditableText().setTextContents(entry)
+    press(control["Button1"], "Button1")
+    alert, view = message_node(app)
+    if not check(view is not None, "no message in the box of a million digits"):
+        return
+    reading = view.queryText()
+    count = ask("the message of a million digits: count", lambda: reading.characterCount)
+    message = f'"{entry}" is an invalid integer.'
+    if check(count == len(message), f"the message of a million digits has {count} characters, not {len(message)}"):
+        sweep(reading, "the message of a million digits", count)
+    answer_ok(alert)
+    check(wait_for(lambda: not windows_of(app, pyatspi.ROLE_ALERT)), "the box of a million digits stayed")
+
+
 def sweep(reading, what, count):
     """Where the whole text stands (the bus answers with a rectangle for each
     character of the range, as flat review asks for a line), then where
     every 97th character stands: each answered at once, however long the
     text."""
+    started = time.monotonic()
     ask(f"{what}: extents of the whole text", reading.getRangeExtents, 0, count, pyatspi.DESKTOP_COORDS)
+    whole = time.monotonic() - started
+    slowest = 0.0
     for offset in range(0, count + 1, 97):
+        started = time.monotonic()
         ask(f"{what}: extents of {offset}", reading.getCharacterExtents, offset, pyatspi.DESKTOP_COORDS)
+        slowest = max(slowest, time.monotonic() - started)
+    # For the record, not a limit.
+    print(f"{what}: extents of the whole text answered in {whole:.3f} s, of a character in {slowest:.3f} s at most")
 
 
 def check_line_on_screen(reading, start, end, count):
@@ -276,11 +301,17 @@ def main(exe):
             check_text(view, f'"{text}" is an invalid integer.', f"the box of {name}", entry=False)
             answer_ok(alert)
             check(wait_for(lambda: not windows_of(app, pyatspi.ROLE_ALERT)), f"the box of {name} stayed")
-        # Long memos: 40,000 digits in one paragraph, and 200,000 characters
-        # in lines as a paste brings them.
-        for name, text in (("one paragraph", "1234567890" * 4000), ("lines", ("1234567890" * 8 + "\n") * 2500)):
+        # Long entries: 40,000 digits and a million.
+        for length in (40000, 1000000):
+            control["Edit3"].queryEditableText().setTextContents("1234567890" * (length // 10))
+            sweep(control["Edit3"].queryText(), f"an entry of {length} digits", length)
+        # Long memos: 40,000 digits in one paragraph, and 200,000 and over a
+        # million characters in lines as a paste brings them.
+        for name, text in (("one paragraph", "1234567890" * 4000), ("lines", ("1234567890" * 8 + "\n") * 2500),
+                           ("a million in lines", ("1234567890" * 8 + "\n") * 12500)):
             memo.queryEditableText().setTextContents(text)
             sweep(memo.queryText(), f"a long memo, {name}", len(text))
+        million_message(app, control)
         long_message(app, control)
         # Still answering: Escape in the box ends the program.
         subprocess.run(["xdotool", "key", "Escape"], check=True)

@@ -192,20 +192,31 @@ def answer_ok(alert):
     press(ok, "OK")
 
 
+def refused(app, control, entry, what):
+    """Clicks Button1 with ENTRY in Edit1: gives the box, its message's text
+    interface (None if it has no message) and the message it must hold, which
+    the interface has been held to counting."""
+    message = f'"{entry}" is an invalid integer.'
+    control["Edit1"].queryEditableText().setTextContents(entry)
+    press(control["Button1"], "Button1")
+    alert, view = message_node(app)
+    if not check(view is not None, f"no message in the box of {what}"):
+        return alert, None, message
+    reading = view.queryText()
+    count = ask(f"{what}: count", lambda: reading.characterCount)
+    check(count == len(message), f"the box of {what}: the message has {count} characters, not {len(message)}")
+    return alert, reading, message
+
+
 def long_message(app, control):
     """A message of 40,000 digits and more: the box's text answers at many
     offsets, a line is one line as the view shows it, where its characters
     stand is answered at once, and Escape still ends the program."""
     entry = "1234567890" * 4000
-    message = f'"{entry}" is an invalid integer.'
-    control["Edit1"].queryEditableText().setTextContents(entry)
-    press(control["Button1"], "Button1")
-    alert, view = message_node(app)
-    if not check(view is not None, "no message in the box of a long entry"):
+    alert, reading, message = refused(app, control, entry, "a long entry")
+    if reading is None:
         return
-    reading = view.queryText()
-    count = ask("long message: count", lambda: reading.characterCount)
-    check(count == len(message), f"the long message has {count} characters, not {len(message)}")
+    count = len(message)
     for offset in list(range(0, count + 1, 997)) + [1, 2, count - 25, count - 24, count - 1, count]:
         for kind, boundary in KINDS.items():
             for where, method in QUERIES.items():
@@ -232,17 +243,10 @@ def long_message(app, control):
 def million_message(app, control):
     """The box of an entry of a million digits: where its message's
     characters stand is answered at once (see sweep)."""
-    entry = "1234567890" * 100000
-    control["Edit1"].queryEditableText().setTextContents(entry)
-    press(control["Button1"], "Button1")
-    alert, view = message_node(app)
-    if not check(view is not None, "no message in the box of a million digits"):
+    alert, reading, message = refused(app, control, "1234567890" * 100000, "a million digits")
+    if reading is None:
         return
-    reading = view.queryText()
-    count = ask("the message of a million digits: count", lambda: reading.characterCount)
-    message = f'"{entry}" is an invalid integer.'
-    if check(count == len(message), f"the message of a million digits has {count} characters, not {len(message)}"):
-        sweep(reading, "the message of a million digits", count)
+    sweep(reading, "the message of a million digits", len(message))
     answer_ok(alert)
     check(wait_for(lambda: not windows_of(app, pyatspi.ROLE_ALERT)), "the box of a million digits stayed")
 

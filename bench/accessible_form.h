@@ -9,7 +9,9 @@
 #include "ui/unit1.h"
 
 #include <QAccessible>
+#include <QAccessibleTextInterface>
 #include <QCoreApplication>
+#include <QRect>
 
 #include <ctime>
 #include <functional>
@@ -28,6 +30,19 @@ inline double ThreadSeconds()
     timespec now{};
     clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
     return double(now.tv_sec) + double(now.tv_nsec) * 1e-9;
+}
+
+// Where every character of TEXT stands, asked the way the bus answers a
+// question about the extents of the whole text: the processor time it took.
+inline double WholeTextExtents(QAccessibleTextInterface *text)
+{
+    const int length = text->characterCount();
+    const double begin = ThreadSeconds();
+    QRect all;
+    for (int offset = 0; offset <= length; ++offset)
+        all |= text->characterRect(offset);
+    benchmark::DoNotOptimize(all);
+    return ThreadSeconds() - begin;
 }
 
 // The main of such a benchmark: its rows, given --rows; otherwise the window

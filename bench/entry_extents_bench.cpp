@@ -60,15 +60,8 @@ void VisibleExtents(benchmark::State &state)
 void WholeExtents(benchmark::State &state)
 {
     QAccessibleTextInterface *text = Entry(int(state.range(0)));
-    const int length = text->characterCount();
-    for (auto _ : state) {
-        const double begin = ThreadSeconds();
-        QRect all;
-        for (int offset = 0; offset <= length; ++offset)
-            all |= text->characterRect(offset);
-        benchmark::DoNotOptimize(all);
-        state.SetIterationTime(ThreadSeconds() - begin);
-    }
+    for (auto _ : state)
+        state.SetIterationTime(bench::WholeTextExtents(text));
 }
 
 BENCHMARK(VisibleExtents)->Arg(2)->Arg(40000)->Arg(1000000)->UseManualTime();

@@ -117,14 +117,8 @@ void WholeExtents(benchmark::State &state)
 {
     QPlainTextEdit *view = View(state);
     QAccessibleTextInterface *text = TextOf(view);
-    const int length = text->characterCount();
     for (auto _ : state) {
-        const double begin = ThreadSeconds();
-        QRect all;
-        for (int offset = 0; offset <= length; ++offset)
-            all |= text->characterRect(offset);
-        benchmark::DoNotOptimize(all);
-        state.SetIterationTime(ThreadSeconds() - begin);
+        state.SetIterationTime(bench::WholeTextExtents(text));
         view->viewport()->update();
         QCoreApplication::processEvents();
     }

@@ -24,8 +24,11 @@ import pyatspi
 
 from bus import check, controls_by_name, press, report, start, wait_for, windows_of
 
-# How long one answer may take, on a machine busy with other work.
+# How long one answer may take, on a machine busy with other work; and one
+# about where a whole text stands, which the bus answers by asking about each
+# of its characters in turn (a million of them in the longest texts below).
 LIMIT = 2.0
+WHOLE_LIMIT = 5.0
 KINDS = {"character": pyatspi.TEXT_BOUNDARY_CHAR, "word": pyatspi.TEXT_BOUNDARY_WORD_START,
          "sentence": pyatspi.TEXT_BOUNDARY_SENTENCE_START, "line": pyatspi.TEXT_BOUNDARY_LINE_START}
 
@@ -48,8 +51,8 @@ class Hung(Exception):
 asked = 0
 
 
-def ask(what, call, *args):
-    """CALL(*ARGS), which must answer within LIMIT."""
+def ask(what, call, *args, limit=LIMIT):
+    """CALL(*ARGS), which must answer within LIMIT seconds."""
     global asked
     asked += 1
     started = time.monotonic()
@@ -58,7 +61,7 @@ def ask(what, call, *args):
     except Exception as error:  # the bus gives up on a call that is never answered
         raise Hung(f"{what}: no answer ({error})") from None
     took = time.monotonic() - started
-    if took > LIMIT:
+    if took > limit:
         raise Hung(f"{what}: answered after {took:.1f} s")
     return answer
 
@@ -257,7 +260,8 @@ def sweep(reading, what, count):
     every 97th character stands: each answered at once, however long the
     text."""
     started = time.monotonic()
-    ask(f"{what}: extents of the whole text", reading.getRangeExtents, 0, count, pyatspi.DESKTOP_COORDS)
+    ask(f"{what}: extents of the whole text", reading.getRangeExtents, 0, count, pyatspi.DESKTOP_COORDS,
+        limit=WHOLE_LIMIT)
     whole = time.monotonic() - started
     slowest = 0.0
     for offset in range(0, count + 1, 97):

@@ -396,9 +396,15 @@ def main(exe, qt_version, log):
         speech.step("Return", WINDOW, stop_of(button)[0], what="OK")
 
         long_entry_reviewed(speech, button, edit, memo, lines[0], output)
-        long_memo_reviewed(speech, button, edit, memo, output)
-        million(speech, button, edit, memo, output)
+        sanitized = "ASAN_OPTIONS" in env
+        long_memo_reviewed(speech, button, edit, memo, output, million=not sanitized)
         long_box(speech, button, edit, output)
+        if sanitized:
+            print("Orca's keys beside a million characters: not checked under the sanitizers (see MILLION)")
+        else:
+            speech.step("shift+Tab", r"OK (?:push )?button\.?", what="back to OK in the long box")
+            speech.step("Return", WINDOW, stop_of(button)[0], what="OK in the long box")
+            million(speech, order, output)
 
         # Still answering: Escape in the box ends the program.
         xdotool("key", "Escape")
@@ -484,8 +490,14 @@ WHERE_AM_I = "KP_Enter"
 
 @contextlib.contextmanager
 def cores_busy():
-    """Every core kept busy, as on a shared machine, for the block."""
-    loops = [subprocess.Popen([sys.executable, "-c", "while True: pass"]) for _ in range(os.cpu_count() or 2)]
+    """Every core kept busy, as on a shared machine, for the block: a loop for
+    each core, each in a session of its own, as other work on the machine
+    is. The kernel shares the cores between sessions first (autogroup): in
+    this test's own session, a loop for each of many cores would leave the
+    program a sliver of a core where others' work leaves it a share, and
+    Orca gives up on any question not answered within 0.8 s."""
+    loops = [subprocess.Popen([sys.executable, "-c", "while True: pass"], start_new_session=True)
+             for _ in range(os.cpu_count() or 2)]
     try:
         yield
     finally:
@@ -507,13 +519,34 @@ def processor_time(name):
     return ticks / os.sysconf("SC_CLK_TCK")
 
 
+def program_idle(what):
+    """Waits until the program has done what the steps before gave it to do:
+    until it uses less than a twentieth of a core for half a second. After a
+    long text is pasted or loses the keyboard, Qt lays it out and paints it
+    for a while, a whole core's worth under the sanitizers; Orca gives up on
+    any question that waits more than 0.8 s for an answer, and a key pressed
+    in that while would test Qt's painting, not the program's answers."""
+    deadline = time.monotonic() + LIMIT
+    used = processor_time("cisla")
+    while True:
+        time.sleep(0.5)
+        now = processor_time("cisla")
+        if now - used < 0.025:
+            return
+        if time.monotonic() > deadline:
+            raise Failed(f"{what}: the program is still busy after {LIMIT} s")
+        used = now
+
+
 def orca_keys(speech, name, where, output):
     """Flat review's current line and Where Am I, in turn and again, with the
     keyboard on the control named NAME and every core busy: Orca answers each,
     Where Am I with the control's name, so that the keyboard has stayed there;
     and no key went to the program unanswered (see no_key_unanswered). How
     long each answer took, and the processor time the program and Orca used,
-    are printed for the record."""
+    are printed for the record. The keys are pressed once the program is idle
+    (see program_idle)."""
+    program_idle(f"Orca's keys {where}")
     took = []
     used = {process: processor_time(process) for process in ("cisla", "orca")}
     with cores_busy():
@@ -576,33 +609,45 @@ def long_entry_reviewed(speech, button, edit, memo, second, output):
     speech.step("shift+Tab", stop_of(button)[0], what=f"back to {button.name} with a long entry")
 
 
-def long_memo_reviewed(speech, button, edit, memo, output):
+# Flat review in Orca 43 asks for the whole text of every control in sight,
+# each within Orca's limit of 0.8 s: a million characters take the program
+# 25 ms to hand over, and three times as long under the sanitizers, where a
+# busy machine then makes Orca give up now and then. So the steps with a
+# million characters run in the plain build alone (MILLION).
+MILLION = ("1234567890" * 8 + "\n") * 12500
+
+
+def long_memo_reviewed(speech, button, edit, memo, output, million):
     """With 40,000 digits pasted at the end of the memo, which has the
-    keyboard, and then over a million characters in lines of 80: flat review
-    and Where Am I there are answered (see orca_keys). The keyboard goes back
-    to the button."""
+    keyboard, and then, with `million`, MILLION (over a million characters in
+    lines of 80): flat review and Where Am I there are answered (see
+    orca_keys). The keyboard goes back to the button."""
     speech.step("Tab", stop_of(edit)[0], what=f"Tab to {edit.name} on the way to a long memo")
     speech.step("Tab", stop_of(memo)[0], what=f"Tab to {memo.name} for a long memo")
     speech.step("ctrl+End", r".*", what=f"the end of {memo.name} for a long memo")
-    for text, what in (("1234567890" * 4000, "40,000 digits"),
-                       (("1234567890" * 8 + "\n") * 12500, "a million characters in lines")):
+    for text, what in [("1234567890" * 4000, "40,000 digits")] + ([(MILLION, "a million characters in lines")]
+                                                                    if million else []):
         paste(speech, memo, text)
         orca_keys(speech, memo.spoken_name, f"in {memo.name} with {what} more", output)
     speech.step("shift+Tab", stop_of(edit)[0], what=f"back to {edit.name} from a long memo")
     speech.step("shift+Tab", stop_of(button)[0], what=f"back to {button.name} from a long memo")
 
 
-def million(speech, button, edit, memo, output):
-    """A million digits in the entry: flat review and Where Am I in the memo
-    beside it, then on OK in the box of that entry, are answered (see
-    orca_keys); Return then presses OK."""
+def million(speech, order, output):
+    """A million digits in the first column's entry: flat review and Where Am
+    I in the memo beside it, then on OK in the box of that entry, are answered
+    (see orca_keys). The keyboard starts on the column's button, which ORDER,
+    the Tab stops in order, starts with, and is left on OK in the box. No step
+    comes back to the entry: Orca would read out its million digits, for many
+    seconds on a busy machine, and replacing them kept it busy for minutes."""
+    button, edit, memo, *others = order
     entry = "1234567890" * 100000
     speech.step("Tab", stop_of(edit)[0], what=f"Tab to {edit.name} for a million digits")
     paste(speech, edit, entry)
     speech.step("Tab", stop_of(memo)[0], what=f"Tab to {memo.name} beside a million digits")
     orca_keys(speech, memo.spoken_name, f"in {memo.name} beside a million-digit entry", output)
-    speech.step("shift+Tab", stop_of(edit)[0], what=f"back to {edit.name} with a million digits")
-    speech.step("shift+Tab", stop_of(button)[0], what=f"back to {button.name} with a million digits")
+    for control in others + [button]:
+        speech.step("Tab", stop_of(control)[0], what=f"Tab to {control.name} on the way round to {button.name}")
 
     def refused(said):
         """the box's text, the million digits in it"""
@@ -611,7 +656,6 @@ def million(speech, button, edit, memo, output):
     speech.step("Return", r"(?:alert cisla|cisla alert)\.?", refused, r"OK (?:push )?button\.?",
                 what="the box of a million digits")
     orca_keys(speech, "OK", "on OK in the box of a million digits", output)
-    speech.step("Return", WINDOW, stop_of(button)[0], what="OK in the box of a million digits")
 
 
 def long_box(speech, button, edit, output):

@@ -520,12 +520,12 @@ def processor_time(name):
 
 
 def program_idle(what):
-    """Waits until the program has done what the steps before gave it to do:
-    until it uses less than a twentieth of a core for half a second. After a
-    long text is pasted or loses the keyboard, Qt lays it out and paints it
-    for a while, a whole core's worth under the sanitizers; Orca gives up on
-    any question that waits more than 0.8 s for an answer, and a key pressed
-    in that while would test Qt's painting, not the program's answers."""
+    """Waits until the program has done what a long text gave it to do: until
+    it uses less than a twentieth of a core for half a second. Qt lays a long
+    text out and paints it for a while once it is pasted or has lost the
+    keyboard, a whole core's worth under the sanitizers, and Orca gives up on
+    any question that waits more than 0.8 s for an answer: the steps after
+    start from a program that has taken it."""
     deadline = time.monotonic() + LIMIT
     used = processor_time("cisla")
     while True:
@@ -544,9 +544,7 @@ def orca_keys(speech, name, where, output):
     Where Am I with the control's name, so that the keyboard has stayed there;
     and no key went to the program unanswered (see no_key_unanswered). How
     long each answer took, and the processor time the program and Orca used,
-    are printed for the record. The keys are pressed once the program is idle
-    (see program_idle)."""
-    program_idle(f"Orca's keys {where}")
+    are printed for the record."""
     took = []
     used = {process: processor_time(process) for process in ("cisla", "orca")}
     with cores_busy():
@@ -577,7 +575,9 @@ def no_key_unanswered(output, what):
 def paste(speech, edit, text):
     """Has EDIT, which has the keyboard, take TEXT from the clipboard: once
     Orca says something of an entry, or has had the event of a memo's
-    insertion (of which it says nothing)."""
+    insertion (of which it says nothing) and the program is idle again (an
+    entry that has the keyboard paints a long text at each blink of its
+    caret, and is never idle)."""
     subprocess.run(["xclip", "-i", "-selection", "clipboard"], input=text.encode(), check=True)
     deadline = time.monotonic() + LIMIT
     while subprocess.run(["xclip", "-o", "-selection", "clipboard"], capture_output=True).stdout != text.encode():
@@ -592,6 +592,7 @@ def paste(speech, edit, text):
         mark = os.path.getsize(speech.path)
         speech.step("ctrl+v", what=what)
         speech.logged_since(mark, rb"text-changed:insert", what=what)
+        program_idle(what)
 
 
 def long_entry_reviewed(speech, button, edit, memo, second, output):
@@ -639,12 +640,14 @@ def million(speech, order, output):
     (see orca_keys). The keyboard starts on the column's button, which ORDER,
     the Tab stops in order, starts with, and is left on OK in the box. No step
     comes back to the entry: Orca would read out its million digits, for many
-    seconds on a busy machine, and replacing them kept it busy for minutes."""
+    seconds on a busy machine, and replacing them kept it silent for over a
+    minute."""
     button, edit, memo, *others = order
     entry = "1234567890" * 100000
     speech.step("Tab", stop_of(edit)[0], what=f"Tab to {edit.name} for a million digits")
     paste(speech, edit, entry)
     speech.step("Tab", stop_of(memo)[0], what=f"Tab to {memo.name} beside a million digits")
+    program_idle(f"{edit.name} with a million digits, left")
     orca_keys(speech, memo.spoken_name, f"in {memo.name} beside a million-digit entry", output)
     for control in others + [button]:
         speech.step("Tab", stop_of(control)[0], what=f"Tab to {control.name} on the way round to {button.name}")
